@@ -1,0 +1,41 @@
+// The epoch-to-state interface that every search, eclipse and visibility
+// computation calls, with its one-entry result cache.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+
+namespace kelda::native {
+
+// Position x, y, z then velocity x, y, z. Kilometres and kilometres per day,
+// except SPK type 3 segments, whose velocities stay in kilometres per second.
+using StateVector = std::array<double, 6>;
+
+class IEvaluator {
+public:
+    virtual ~IEvaluator() = default;
+
+    // Fills out[i] with the state at epochs[i], in order, through evaluate().
+    virtual void evaluate_batch(const double* epochs, std::size_t count, StateVector* out);
+
+    // The cached state at a finite epoch (a Julian day). Searches evaluate the
+    // same epoch repeatedly, so the last result is kept; the cache lock is never
+    // held while a state is computed.
+    StateVector evaluate(double epoch);
+
+protected:
+    // The state at epoch, without caching.
+    virtual StateVector compute_state(double epoch) const = 0;
+
+private:
+    std::mutex cache_mutex_;
+    bool cache_filled_ = false;
+    double cached_epoch_ = 0.0;
+    StateVector cached_state_{};
+};
+
+using EvaluatorPtr = std::shared_ptr<IEvaluator>;
+
+}  // namespace kelda::native
