@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <map>
 #include <stdexcept>
 
@@ -19,7 +18,6 @@ constexpr double kB2 = 40408299.98466144;
 constexpr double kMoonRadiusKm = 1737.4;
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kPi = 3.141592653589793;
-constexpr double kOneDegreeRad = 0.017453292519943295;
 constexpr double kGoldenRatio = 0.6180339887498949;
 constexpr int kGoldenIterations = 56;
 // Tolerances of the validation of rows.
@@ -166,7 +164,7 @@ Extreme half_chord_extreme(const ShadowRow& row, double sign) {
     int best = 0;
     double best_value = 0.0;
     for (int i = 0; i < 360; ++i) {
-        const double value = half_chord_sq(generator(row, i * kOneDegreeRad));
+        const double value = half_chord_sq(generator(row, i * kDegToRad));
         if (!std::isfinite(value)) breakdown("penumbral azimuth objective must remain finite");
         if (i == 0 || sign * value > sign * best_value) {
             best = i;
@@ -174,8 +172,8 @@ Extreme half_chord_extreme(const ShadowRow& row, double sign) {
         }
     }
     const auto objective = [&](double theta) { return -sign * half_chord_sq(generator(row, theta)); };
-    const double theta = reduce_azimuth(golden_section_minimum(objective, (best - 1) * kOneDegreeRad,
-                                                               (best + 1) * kOneDegreeRad));
+    const double theta = reduce_azimuth(golden_section_minimum(objective, (best - 1) * kDegToRad,
+                                                               (best + 1) * kDegToRad));
     return {theta, half_chord_sq(generator(row, theta))};
 }
 
@@ -186,7 +184,7 @@ double limb_endpoint(const ShadowRow& row, double theta0, double direction) {
     double theta_k = theta0;
     bool found = false;
     for (int k = 1; k <= 360 && !found; ++k) {
-        theta_k = theta0 + direction * k * kOneDegreeRad;
+        theta_k = theta0 + direction * k * kDegToRad;
         found = s_at(theta_k) <= 0.0;
     }
     if (!found) breakdown("partial penumbral cone arc has no limb endpoint");
@@ -284,9 +282,9 @@ void search_interval(EnvelopeObjective& f, double a, double b, double fa, double
     const double m = 0.5 * (a + b);
     const double fm = f(m);
     const bool sign_change = fa * fm < 0.0 || fm * fb < 0.0;
-    const bool maybe_touching = !sign_change && (is_root_value(fa) || is_root_value(fm) || is_root_value(fb) ||
-                                          (fm - fa) * (fb - fm) <= 0.0 ||
-                                          std::fabs(fm) <= 0.8 * std::min(std::fabs(fa), std::fabs(fb)));
+    const bool maybe_touching =
+        !sign_change && (is_root_value(fa) || is_root_value(fm) || is_root_value(fb) || (fm - fa) * (fb - fm) <= 0.0 ||
+                         std::fabs(fm) <= 0.8 * std::min(std::fabs(fa), std::fabs(fb)));
     if ((sign_change || maybe_touching) && b - a > kAzimuthResolution && depth < kMaxSplitDepth) {
         search_interval(f, a, m, fa, fm, depth + 1, roots);
         search_interval(f, m, b, fm, fb, depth + 1, roots);
@@ -392,7 +390,7 @@ std::vector<PenumbralEnvelopeCandidate> penumbral_envelope_candidates(const Shad
     if (!std::isfinite(lo) || !std::isfinite(hi) || !(lo < hi)) breakdown("azimuth root domain must be finite and ordered");
 
     EnvelopeObjective f(row, before, after);
-    const std::size_t n = static_cast<std::size_t>(std::max(1.0, std::ceil((hi - lo) / kOneDegreeRad)));
+    const std::size_t n = static_cast<std::size_t>(std::max(1.0, std::ceil((hi - lo) / kDegToRad)));
     std::vector<double> grid(n + 1);
     std::vector<double> values(n + 1);
     for (std::size_t j = 0; j <= n; ++j) {
@@ -409,7 +407,7 @@ std::vector<PenumbralEnvelopeCandidate> penumbral_envelope_candidates(const Shad
     std::vector<double> roots;
     for (std::size_t j = 0; j < n; ++j) search_interval(f, grid[j], grid[j + 1], values[j], values[j + 1], 0, roots);
     tangency_pass(f, grid, values, roots);
-    const double h = std::min(0.5 * (hi - lo), kOneDegreeRad);
+    const double h = std::min(0.5 * (hi - lo), kDegToRad);
     end_pass(f, lo, 1.0, h, roots);
     end_pass(f, hi, -1.0, h, roots);
 
