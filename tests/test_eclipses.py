@@ -140,6 +140,22 @@ def test_steps_up_to_ten_days_find_the_same_eclipses(de421):
         assert [e.t_mid for e in coarse] == pytest.approx([e.t_mid for e in daily], abs=1e-3)
 
 
+def test_threads_searching_the_same_evaluators_agree(de421):
+    import threading
+
+    sun, moon, start, end = de421["sun"], de421["moon"], jd_tt(2000, 1, 1), jd_tt(2011, 1, 1)
+    search = lambda: [(e.t_mid, e.t_start, e.t_end) for e in
+                      kn.find_lunar_eclipses(sun, moon, start, end, R_SUN_KM, R_MOON_KM, R_EARTH_KM, 1.0)]
+    expected = search()
+    results = []
+    threads = [threading.Thread(target=lambda: results.append(search())) for _ in range(4)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert results == [expected] * 4
+
+
 def test_syzygy_candidates_cover_the_eclipses(de421):
     start, end = jd_tt(2015, 1, 1), jd_tt(2025, 1, 1)
     sun, moon = de421["sun"], de421["moon"]

@@ -9,7 +9,8 @@
 //
 // The function objects are taken by value and called as f(double) -> double
 // (for solve_light_time, target(double) -> Vec3); whatever they throw passes
-// through unchanged. Tolerances are absolute, in the units of the argument.
+// through unchanged. Tolerances are in the units of the argument: absolute,
+// except that brent_minimize adds a part relative to the abscissa.
 // None of the solvers keeps state between calls or allocates while iterating
 // (the scans only grow their result lists).
 #pragma once
