@@ -10,8 +10,8 @@ namespace {
 
 constexpr double kTwoPow52 = 4503599627370496.0;
 
-// Of the two opposite ecliptic points g and g + 180, the one nearer to the
-// reference right ascension; g on a tie.
+// Of the two opposite ecliptic points g and g + 180, the one whose longitude
+// is nearer to the reference right ascension; g on a tie.
 double nearer_candidate(double g, double reference) {
     const double h = norm360(g + 180.0);
     return angular_distance(h, reference) < angular_distance(g, reference) ? h : g;
@@ -58,7 +58,17 @@ double vertex_from_armc(double armc, double obliquity, double lat) {
     const double cot_p = std::cos(p) / std::sin(p);
     const double g =
         norm360(std::atan2(-std::cos(a), std::sin(a) * std::cos(e) - cot_p * std::sin(e)) * kRadToDeg);
-    return nearer_candidate(g, norm360(armc - 90.0));
+    // The western intersection is the one west of the meridian: its right
+    // ascension, not its longitude, lies within 90 degrees of the west point's.
+    // Where |lat| < obliquity the two intersections can pass near the zenith
+    // and nadir, and a longitude test would then pick the eastern one.
+    const double h = norm360(g + 180.0);
+    const double west = norm360(armc - 90.0);
+    const auto right_ascension = [e](double lon_deg) {
+        const double l = lon_deg * kDegToRad;
+        return std::atan2(std::sin(l) * std::cos(e), std::cos(l)) * kRadToDeg;
+    };
+    return angular_distance(right_ascension(h), west) < angular_distance(right_ascension(g), west) ? h : g;
 }
 
 double east_point_from_armc(double armc, double obliquity) {

@@ -25,7 +25,8 @@ double mc_from_armc(double armc, double obliquity);
 // the horizon, the one nearer to the east point's right ascension A + 90.
 double asc_from_armc(double armc, double obliquity, double lat);
 
-// Western intersection of the ecliptic with the prime vertical; 0.0 when
+// Intersection of the ecliptic with the western half of the prime vertical
+// (the one whose right ascension is within 90 degrees of A - 90); 0.0 when
 // |sin lat| < 1e-9, where the prime vertical contains the celestial poles.
 double vertex_from_armc(double armc, double obliquity, double lat);
 
