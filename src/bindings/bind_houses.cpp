@@ -51,12 +51,24 @@ std::vector<kn::NativeSpeculumPoint> speculum_points_from_sequence(const py::seq
 
 py::tuple arc_pair_tuple(const kn::ArcPair& arcs) { return py::make_tuple(arcs.direct, arcs.converse); }
 
+// Built with the C API directly: for a few hundred points this list of
+// tuples costs as much as the arcs themselves.
 py::list arc_matrix_list(const std::vector<kn::ArcPair>& arcs, std::size_t n) {
+    const auto size = static_cast<Py_ssize_t>(n);
     py::list rows(n);
-    for (std::size_t i = 0; i < n; ++i) {
+    for (Py_ssize_t i = 0; i < size; ++i) {
         py::list row(n);
-        for (std::size_t j = 0; j < n; ++j) row[j] = arc_pair_tuple(arcs[i * n + j]);
-        rows[i] = std::move(row);
+        for (Py_ssize_t j = 0; j < size; ++j) {
+            const kn::ArcPair& pair = arcs[static_cast<std::size_t>(i * size + j)];
+            py::float_ direct(pair.direct);
+            py::float_ converse(pair.converse);
+            PyObject* tuple = PyTuple_New(2);
+            if (tuple == nullptr) throw py::error_already_set();
+            PyTuple_SET_ITEM(tuple, 0, direct.release().ptr());
+            PyTuple_SET_ITEM(tuple, 1, converse.release().ptr());
+            PyList_SET_ITEM(row.ptr(), j, tuple);
+        }
+        PyList_SET_ITEM(rows.ptr(), i, row.release().ptr());
     }
     return rows;
 }
