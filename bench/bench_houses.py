@@ -27,9 +27,26 @@ MATRIX_SCRIPT = textwrap.dedent("""
         upper = abs(ha) <= dsa
         f = ha / dsa if upper else math.copysign(1 + (abs(ha) - dsa) / (180 - dsa), ha)
         points.append(kn.NativeSpeculumPoint(f"p{i}", 0, 0, ra, dec, ha, dsa, 180 - dsa, upper, f, ha < 0))
+    # The same loop without the result list: points near the meridian have
+    # small Topocentric poles; the last one, far from it, has a large pole
+    # under which the near-polar point 298 has no oblique ascension, so the
+    # first failing pair is (298, 299) and all pairs before it are computed.
+    near = [kn.NativeSpeculumPoint("", 0, 0, random.uniform(0, 360), random.uniform(-20, 20),
+                                   random.uniform(-0.3, 0.3), 90.0, 90.0, True, 0.0, False) for _ in range(298)]
+    near.append(kn.NativeSpeculumPoint("", 0, 0, 10.0, 89.0, 0.1, 90.0, 90.0, True, 0.0, False))
+    near.append(kn.NativeSpeculumPoint("", 0, 0, 20.0, 5.0, 80.0, 90.0, 90.0, True, 0.0, False))
+
+    def loop_only():
+        try:
+            kn.compute_under_pole_arcs_matrix(near, lat, "T")
+        except ValueError:
+            return
+        raise AssertionError("expected the last pairs to fail")
+
     calls = {
         "under_pole_R": lambda: kn.compute_under_pole_arcs_matrix(points, lat, "R"),
         "under_pole_T": lambda: kn.compute_under_pole_arcs_matrix(points, lat, "T"),
+        "under_pole_T loop only": loop_only,
         "placidian": lambda: kn.compute_placidian_arcs_matrix(points, "T"),
     }
     print(json.dumps({name: best_time(call, repeat=7) for name, call in calls.items()}))
