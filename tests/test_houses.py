@@ -1,6 +1,9 @@
 import itertools
 import math
 import re
+import subprocess
+import sys
+import textwrap
 import types
 
 import numpy as np
@@ -131,6 +134,48 @@ def test_quadrant_systems_coincide_at_the_equator():
         reference = kn.calculate_houses_cusps(armc, 23.44, 0.0, 0.0, 0.0, "R")
         for system in "PKC":
             assert worst(kn.calculate_houses_cusps(armc, 23.44, 0.0, 0.0, 0.0, system), reference) < 1e-9
+
+
+@pytest.fixture(scope="module")
+def iau2000a():
+    pytest.importorskip("skyfield")
+    from support.nutation_rows import register_iau2000a
+
+    register_iau2000a(kn)
+
+
+def test_reduce_local_angles_matches_erfa(iau2000a):
+    # ERFA's IAU 2006/2000A apparent sidereal time (through the equation of the
+    # origins, with TT for the precession polynomial) and IAU 2000A nutation.
+    erfa = pytest.importorskip("erfa")
+    worst_armc = 0.0
+    for k, jd_ut in enumerate(np.linspace(2415020.5, 2488069.5, 97)):
+        jd_tt = jd_ut + 69.184 / 86400.0
+        lat, lon = -60.0 + 120.0 * k / 96, -180.0 + 3.7 * k
+        armc, eps, dpsi, mc, asc, vertex, east = kn.reduce_local_angles(jd_ut, jd_tt, lat, lon)
+        dpsi_ref, deps_ref = erfa.nut00a(jd_tt, 0.0)
+        assert dpsi == pytest.approx(math.degrees(dpsi_ref), abs=1e-10)
+        assert eps == pytest.approx(math.degrees(erfa.obl06(jd_tt, 0.0) + deps_ref), abs=1e-10)
+        gst = math.degrees(erfa.gst06a(jd_ut, 0.0, jd_tt, 0.0))
+        worst_armc = max(worst_armc, wrapped(armc, gst + lon))
+        assert (mc, asc, vertex, east) == (kn.mc_from_armc(armc, eps), kn.asc_from_armc(armc, eps, lat),
+                                           kn.vertex_from_armc(armc, eps, lat), kn.east_point_from_armc(armc, eps))
+        assert armc == (kn.apparent_sidereal_time(jd_ut, dpsi, eps) + lon) % 360.0
+    # The equinox-based sum (polynomial in UT centuries, truncated complementary
+    # terms) stays within 0.3 mas of ERFA's origin-based value over 1900-2100.
+    assert worst_armc < 1e-7
+
+
+def test_reduce_local_angles_needs_the_nutation_tables():
+    code = textwrap.dedent("""\
+        import _kelda_native as kn
+        try:
+            kn.reduce_local_angles(2451545.0, 2451545.0008, 51.5, 0.0)
+        except RuntimeError as e:
+            print(e)
+        """)
+    out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True).stdout
+    assert out.splitlines() == ["Native IERS 2000_R06 nutation tables are not registered"]
 
 
 # --- Errors -------------------------------------------------------------------

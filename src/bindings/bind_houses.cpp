@@ -6,6 +6,7 @@
 #include "bindings/sequences.hpp"
 #include "native/houses/angles.hpp"
 #include "native/houses/cusps.hpp"
+#include "native/houses/local_angles.hpp"
 #include "native/houses/primary_directions.hpp"
 
 namespace kelda::bindings {
@@ -80,6 +81,14 @@ void register_houses(py::module_& m) {
     m.def("asc_from_armc", &kn::asc_from_armc, py::arg("armc"), py::arg("obliquity"), py::arg("lat"));
     m.def("vertex_from_armc", &kn::vertex_from_armc, py::arg("armc"), py::arg("obliquity"), py::arg("lat"));
     m.def("east_point_from_armc", &kn::east_point_from_armc, py::arg("armc"), py::arg("obliquity"));
+    m.def(
+        "reduce_local_angles",
+        [](double jd_ut, double jd_tt, double lat, double lon) {
+            const kn::LocalAngles a = without_gil([&] { return kn::reduce_local_angles(jd_ut, jd_tt, lat, lon); });
+            return py::make_tuple(a.armc, a.true_obliquity, a.nutation_longitude, a.mc, a.asc, a.vertex,
+                                  a.east_point);
+        },
+        py::arg("jd_ut"), py::arg("jd_tt"), py::arg("lat"), py::arg("lon"));
     m.def(
         "calculate_houses_cusps",
         [](double armc, double obliquity, double lat, double asc, double mc, const std::string& system) {
