@@ -52,8 +52,8 @@ std::vector<kn::NativeSpeculumPoint> speculum_points_from_sequence(const py::seq
 
 py::tuple arc_pair_tuple(const kn::ArcPair& arcs) { return py::make_tuple(arcs.direct, arcs.converse); }
 
-// Built with the C API directly: for a few hundred points this list of
-// tuples costs as much as the arcs themselves.
+// Built with the C API directly: this list of tuples is the serial part of a
+// matrix call, and for a few hundred points it costs about as much as the arcs.
 py::list arc_matrix_list(const std::vector<kn::ArcPair>& arcs, std::size_t n) {
     const auto size = static_cast<Py_ssize_t>(n);
     py::list rows(n);
@@ -67,6 +67,9 @@ py::list arc_matrix_list(const std::vector<kn::ArcPair>& arcs, std::size_t n) {
             if (tuple == nullptr) throw py::error_already_set();
             PyTuple_SET_ITEM(tuple, 0, direct.release().ptr());
             PyTuple_SET_ITEM(tuple, 1, converse.release().ptr());
+            // Two floats cannot form a reference cycle: keep the collector
+            // from scanning tens of thousands of these tuples.
+            PyObject_GC_UnTrack(tuple);
             PyList_SET_ITEM(row.ptr(), j, tuple);
         }
         PyList_SET_ITEM(rows.ptr(), i, row.release().ptr());
