@@ -94,6 +94,26 @@ def test_quadrant_cusps_match_swisseph(swe, system):
     assert compared > 4000
 
 
+POLAR_GRID = list(itertools.product(ARMCS, OBLIQUITIES, [67.0, 70.0, 75.0, 80.0, 85.0, 89.9, -70.0, -80.0, -89.9]))
+
+
+def test_polar_angles_and_cusps_match_swisseph(swe):
+    # Inside the polar circles the Ascendant is still the eastern intersection,
+    # and Regiomontanus and Campanus take the Midheaven above the horizon as
+    # pyswisseph does; it refuses Placidus and Koch there altogether.
+    for armc, eps, lat in POLAR_GRID:
+        ascmc = swe.houses_armc(armc, lat, eps, b"R")[1]
+        assert wrapped(kn.asc_from_armc(armc, eps, lat), ascmc[0]) < 1e-9, (armc, eps, lat)
+        assert wrapped(kn.vertex_from_armc(armc, eps, lat), ascmc[3]) < 1e-9, (armc, eps, lat)
+        for system in "RC":
+            theirs = swe.houses_armc(armc, lat, eps, system.encode())[0]
+            assert worst(kn.calculate_houses_cusps(armc, eps, lat, 0.0, 0.0, system), theirs) < 1e-6
+        if abs(lat) >= 90.0 - eps:
+            with pytest.raises(swe.Error):
+                swe.houses_armc(armc, lat, eps, b"K")
+        assert len(kn.calculate_houses_cusps(armc, eps, lat, 0.0, 0.0, "K")) == 12
+
+
 @pytest.mark.parametrize("system", "EWO")
 def test_divided_cusps_match_swisseph(swe, system):
     for armc, eps, lat in GRID:
@@ -207,10 +227,15 @@ def test_placidus_domain_by_latitude():
 
 # --- Edge cases ---------------------------------------------------------------
 
-def test_single_angles_at_the_equator():
+def test_single_angle_edge_cases():
     assert kn.asc_from_armc(0.0, 23.44, 0.0) == 90.0
     assert kn.vertex_from_armc(123.0, 23.44, 0.0) == 0.0
     assert kn.vertex_from_armc(123.0, 23.44, 5e-8) == 0.0  # |sin lat| < 1e-9
+    # Both intersections near the meridian: the choice goes by the side of the
+    # meridian (right ascension), although the other point's longitude is
+    # nearer to A + 90 (or A - 90). Values from pyswisseph.
+    assert kn.asc_from_armc(78.1, 24.5, -66.0) == pytest.approx(258.7514886281851, abs=1e-9)
+    assert kn.vertex_from_armc(15.25, 22.0, 6.0) == pytest.approx(16.202563026739085, abs=1e-9)
 
 
 def test_system_selected_by_first_character():

@@ -10,11 +10,19 @@ namespace {
 
 constexpr double kTwoPow52 = 4503599627370496.0;
 
-// Of the two opposite ecliptic points g and g + 180, the one whose longitude
-// is nearer to the reference right ascension; g on a tie.
-double nearer_candidate(double g, double reference) {
+// Of the two opposite ecliptic points g and g + 180 (degrees), the one whose
+// right ascension is nearer to `reference`, a right ascension; g on a tie.
+// Comparing right ascensions puts the choice on the reference's side of the
+// meridian; comparing longitudes instead picks the wrong point where the two
+// candidates lie near the meridian (the Vertex where |lat| < obliquity, the
+// Ascendant inside the polar circles).
+double nearer_by_right_ascension(double g, double obliquity_rad, double reference) {
+    const auto right_ascension = [obliquity_rad](double lon_deg) {
+        const double l = lon_deg * kDegToRad;
+        return std::atan2(std::sin(l) * std::cos(obliquity_rad), std::cos(l)) * kRadToDeg;
+    };
     const double h = norm360(g + 180.0);
-    return angular_distance(h, reference) < angular_distance(g, reference) ? h : g;
+    return angular_distance(right_ascension(h), reference) < angular_distance(right_ascension(g), reference) ? h : g;
 }
 
 }  // namespace
@@ -47,7 +55,7 @@ double asc_from_armc(double armc, double obliquity, double lat) {
     const double p = lat * kDegToRad;
     const double g =
         norm360(std::atan2(-std::cos(a), std::sin(a) * std::cos(e) + std::tan(p) * std::sin(e)) * kRadToDeg);
-    return nearer_candidate(g, norm360(armc + 90.0));
+    return nearer_by_right_ascension(g, e, norm360(armc + 90.0));
 }
 
 double vertex_from_armc(double armc, double obliquity, double lat) {
@@ -58,17 +66,7 @@ double vertex_from_armc(double armc, double obliquity, double lat) {
     const double cot_p = std::cos(p) / std::sin(p);
     const double g =
         norm360(std::atan2(-std::cos(a), std::sin(a) * std::cos(e) - cot_p * std::sin(e)) * kRadToDeg);
-    // The western intersection is the one west of the meridian: its right
-    // ascension, not its longitude, lies within 90 degrees of the west point's.
-    // Where |lat| < obliquity the two intersections can pass near the zenith
-    // and nadir, and a longitude test would then pick the eastern one.
-    const double h = norm360(g + 180.0);
-    const double west = norm360(armc - 90.0);
-    const auto right_ascension = [e](double lon_deg) {
-        const double l = lon_deg * kDegToRad;
-        return std::atan2(std::sin(l) * std::cos(e), std::cos(l)) * kRadToDeg;
-    };
-    return angular_distance(right_ascension(h), west) < angular_distance(right_ascension(g), west) ? h : g;
+    return nearer_by_right_ascension(g, e, norm360(armc - 90.0));
 }
 
 double east_point_from_armc(double armc, double obliquity) {

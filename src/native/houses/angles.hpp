@@ -21,8 +21,8 @@ double angular_distance(double a, double b);
 // Ecliptic longitude of the upper culmination: N(atan2(sin A, cos A cos e)).
 double mc_from_armc(double armc, double obliquity);
 
-// Rising point of the ecliptic: of the two intersections of the ecliptic with
-// the horizon, the one nearer to the east point's right ascension A + 90.
+// Ascendant: of the two intersections of the ecliptic with the horizon, the
+// eastern one (its right ascension within 90 degrees of A + 90).
 double asc_from_armc(double armc, double obliquity, double lat);
 
 // Intersection of the ecliptic with the western half of the prime vertical
