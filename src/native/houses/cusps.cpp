@@ -105,7 +105,8 @@ double visible_midheaven(double mc, double obliquity, double lat) {
     return mc;
 }
 
-// Quadrant-bound tables: (MC, ASC) above the horizon, (ASC, IC) below.
+// The four intermediate cusps from the intersection lines of their house
+// circles, each chosen in its quadrant: (MC, ASC) above the horizon, (ASC, IC) below.
 IntermediateCusps cusps_from_lines(const SkyFrame& frame, double asc, double mc, const Vec3& n11, const Vec3& n12,
                                    const Vec3& n2, const Vec3& n3) {
     const Quadrant above{mc, asc, true};
