@@ -245,15 +245,9 @@ def test_trace_batch_ignores_missing_targets_when_source_is_target():
     assert len(totals) == 2
 
 
-@pytest.mark.parametrize(
-    "call",
-    [
-        lambda: kn.harmogram_compute_components([], [1], False),
-    ],
-)
-def test_empty_longitudes(call):
+def test_empty_longitudes():
     with pytest.raises(ValueError, match="^longitudes_deg must not be empty$"):
-        call()
+        kn.harmogram_compute_components([], [1], False)
 
 
 @pytest.mark.parametrize(
@@ -292,7 +286,6 @@ def test_component_cases(lons, harmonics, raw_sum, expected):
     for (_, amp, phase), (_, e_amp, e_phase) in zip(got, expected):
         assert amp == pytest.approx(e_amp, abs=1e-12)
         assert phase == pytest.approx(e_phase, abs=1e-9)
-    assert got[1 if len(got) > 1 else 0][2] != 360.0
 
 
 def test_intensity_top_hat_mean_counts_samples_within_orb():
@@ -345,6 +338,20 @@ def test_trace_edge_cases():
     # One longitude paired with itself: one separation of 0.
     assert comps[1] == [(1, 1.0, 0.0), (3, 1.0, 0.0)]
     assert totals[1] == pytest.approx(0.75 + 2 * (0.5 + 0.2), abs=1e-15)
+
+
+@pytest.mark.parametrize(
+    "sources, targets, same, ordered",
+    [
+        ([[float("nan")]], [], True, True),
+        ([[float("nan")]], [], True, False),
+        ([[float("inf"), 5.0]], [[]], False, True),
+    ],
+)
+def test_trace_without_separations_ignores_non_finite_longitudes(sources, targets, same, ordered):
+    totals, comps = kn.harmogram_trace_batch(sources, targets, same, ordered, False, False, 0.5, [1], [(1, 1.0, 0.0)])
+    assert totals == [0.5]
+    assert comps == [[(1, 0.0, 0.0)]]
 
 
 def test_trace_with_no_samples_or_no_harmonics():

@@ -229,7 +229,8 @@ HarmogramTrace harmogram_trace_batch(const std::vector<std::vector<double>>& sam
         double total = h0_contribution;
         HarmonicComponent* row = out.components.data() + s * harmonic_total;
         for (std::size_t q = 0; q < harmonic_total; ++q) {
-            const Sum raw = separation_sum(a, b, pairs, harmonics[q]);
+            // Without separations the sum is empty, even when a lone longitude is not finite.
+            const Sum raw = count == 0.0 ? Sum{} : separation_sum(a, b, pairs, harmonics[q]);
             const Sum f{w * raw.re, w * raw.im};
             row[q] = make_component(harmonics[q], f);
             total += 2.0 * (coefficients[q].re * f.re - coefficients[q].im * f.im);
