@@ -7,21 +7,13 @@ child process started with OMP_NUM_THREADS set.
 import os
 import subprocess
 import sys
-import timeit
 
 import numpy as np
 
 import _kelda_native as kn
+from timing import best_time, report
 
 SAMPLES, POINTS, HARMONICS = 10_000, 12, 24
-
-
-def best_us(fn, number=1, repeat=5):
-    return min(timeit.repeat(fn, number=number, repeat=repeat)) / number * 1e6
-
-
-def report(name, ours_us, yard_us):
-    print(f"{name}: ours {ours_us:.1f} us, yardstick {yard_us:.1f} us, ratio {yard_us / ours_us:.2f}")
 
 
 def trace_inputs():
@@ -29,7 +21,8 @@ def trace_inputs():
     src = rng.uniform(0.0, 360.0, (SAMPLES, POINTS))
     tgt = rng.uniform(0.0, 360.0, (SAMPLES, POINTS))
     harmonics = list(range(1, HARMONICS + 1))
-    intensity = [(h, float(a), float(p)) for h, a, p in zip(harmonics, rng.uniform(0, 0.1, HARMONICS), rng.uniform(0, 360, HARMONICS))]
+    amplitudes, phases = rng.uniform(0.0, 0.1, HARMONICS), rng.uniform(0.0, 360.0, HARMONICS)
+    intensity = [(h, float(a), float(p)) for h, a, p in zip(harmonics, amplitudes, phases)]
     return src, tgt, harmonics, intensity
 
 
@@ -55,36 +48,40 @@ def numpy_trace_factored(src, tgt, harmonics, intensity, h0=0.1):
     return total, np.abs(f), np.degrees(np.angle(f)) % 360.0
 
 
-def ours_trace_us():
+def ours_trace_time():
     src, tgt, harmonics, intensity = trace_inputs()
     src_l, tgt_l = src.tolist(), tgt.tolist()
-    return best_us(lambda: kn.harmogram_trace_batch(src_l, tgt_l, False, True, True, False, 0.1, harmonics, intensity))
+    return best_time(
+        lambda: kn.harmogram_trace_batch(src_l, tgt_l, False, True, True, False, 0.1, harmonics, intensity)
+    )
 
 
-def ours_trace_us_on(threads):
+def ours_trace_time_on(threads):
     env = dict(os.environ, OMP_NUM_THREADS=str(threads))
-    out = subprocess.run([sys.executable, __file__, "--trace-us"], env=env, capture_output=True, text=True, check=True)
+    command = [sys.executable, __file__, "--trace-seconds"]
+    out = subprocess.run(command, env=env, capture_output=True, text=True, check=True)
     return float(out.stdout)
 
 
 def run():
     src, tgt, harmonics, intensity = trace_inputs()
-    pairwise_us = best_us(lambda: numpy_trace_pairwise(src, tgt, harmonics, intensity), repeat=3)
-    factored_us = best_us(lambda: numpy_trace_factored(src, tgt, harmonics, intensity), repeat=3)
-    threads = {t: ours_trace_us_on(t) for t in (1, 2)}
+    pairwise_s = best_time(lambda: numpy_trace_pairwise(src, tgt, harmonics, intensity), repeat=3)
+    factored_s = best_time(lambda: numpy_trace_factored(src, tgt, harmonics, intensity), repeat=3)
+    threads = {t: ours_trace_time_on(t) for t in (1, 2)}
     shape = f"{SAMPLES} samples of {POINTS}x{POINTS}, {HARMONICS} harmonics"
-    for t, us in threads.items():
-        report(f"harmogram_trace_batch ({shape}, {t} thread{'s' if t > 1 else ''}) vs numpy pairwise", us, pairwise_us)
-        report(f"harmogram_trace_batch ({shape}, {t} thread{'s' if t > 1 else ''}) vs numpy factored", us, factored_us)
-    print(f"harmogram_trace_batch two threads over one: speed-up {threads[1] / threads[2]:.2f}")
+    for t, seconds in threads.items():
+        name = f"harmogram_trace_batch ({shape}, {t} thread{'s' if t > 1 else ''})"
+        report(name, seconds, pairwise_s, "numpy pairwise")
+        report(name, seconds, factored_s, "numpy factored")
+    report("harmogram_trace_batch on two threads", threads[2], threads[1], "one thread")
 
     rng = np.random.default_rng(1)
     lons = rng.uniform(0.0, 360.0, 1000)
     lons_l = lons.tolist()
     hs = np.arange(1, 25)
-    ours = best_us(lambda: kn.harmogram_compute_components(lons_l, hs.tolist(), False), number=20)
-    yard = best_us(lambda: np.exp(1j * np.radians(hs[:, None] * lons[None, :])).mean(axis=1), number=20)
-    report("harmogram_compute_components (1000 longitudes, 24 harmonics) vs numpy", ours, yard)
+    ours = best_time(lambda: kn.harmogram_compute_components(lons_l, hs.tolist(), False), number=20)
+    yard = best_time(lambda: np.exp(1j * np.radians(hs[:, None] * lons[None, :])).mean(axis=1), number=20)
+    report("harmogram_compute_components (1000 longitudes, 24 harmonics)", ours, yard, "numpy")
 
     m, n, width = 3600, 5, 12.0
 
@@ -96,16 +93,16 @@ def run():
         spectrum = np.fft.fft(samples)[:49] / m
         return samples.mean(), np.abs(spectrum), np.degrees(np.angle(spectrum)) % 360.0
 
-    ours = best_us(
+    ours = best_time(
         lambda: kn.harmogram_intensity_components(n, 0, 48, m, "cosine_bell", width, True, "equated_to_harmonic_one"),
         number=5,
     )
-    yard = best_us(numpy_intensity, number=5)
-    report("harmogram_intensity_components (3600 samples, harmonics 0-48) vs numpy fft", ours, yard)
+    yard = best_time(numpy_intensity, number=5)
+    report("harmogram_intensity_components (3600 samples, harmonics 0-48)", ours, yard, "numpy fft")
 
 
 if __name__ == "__main__":
-    if sys.argv[1:] == ["--trace-us"]:
-        print(ours_trace_us())
+    if sys.argv[1:] == ["--trace-seconds"]:
+        print(ours_trace_time())
     else:
         run()

@@ -305,7 +305,9 @@ def test_intensity_top_hat_mean_counts_samples_within_orb():
     ],
 )
 def test_intensity_zero_spectra(n, mode, conjunction, gwidth):
-    h0, comps = kn.harmogram_intensity_components(n, 0, 5, 360, mode, 10.0, conjunction, "equated_to_harmonic_one", gwidth)
+    h0, comps = kn.harmogram_intensity_components(
+        n, 0, 5, 360, mode, 10.0, conjunction, "equated_to_harmonic_one", gwidth
+    )
     assert h0 == 0.0
     assert all(amp == 0.0 and phase == 0.0 for _, amp, phase in comps)
 
@@ -320,7 +322,9 @@ def test_intensity_empty_range_and_no_samples():
 def test_intensity_harmonics_at_the_int32_limits(start, stop):
     # Used to loop for ever at the top and to overflow -k at the bottom.
     m = 360
-    _, comps = kn.harmogram_intensity_components(3, start, stop, m, "cosine_bell", 20.0, True, "equated_to_harmonic_one")
+    _, comps = kn.harmogram_intensity_components(
+        3, start, stop, m, "cosine_bell", 20.0, True, "equated_to_harmonic_one"
+    )
     ks = np.arange(start, stop + 1)
     assert [c[0] for c in comps] == ks.tolist()
     spectrum = np.fft.fft(numpy_orb_samples(3, m, "cosine_bell", 20.0, True, 0.0, False)) / m
