@@ -4,10 +4,40 @@ import numpy as np
 import pytest
 
 import _kelda_native as kn
+import _kelda_native_probes as probes
 
 resolve = kn._physical_visibility_resolve_response_weights
 Kernel = kn._PhysicalVisibilityDirectExtinctionKernel
 rng = np.random.default_rng(90301)
+
+
+# --- Bias-precession and nutation matrices against ERFA -------------------------
+
+J2000 = 2451545.0
+
+
+@pytest.mark.parametrize("centuries", [
+    -200.0, -120.0, -50.0001, -50.0, -49.9, -12.3, -1.0, 0.0, 0.25, 1.0, 7.7, 26.0, 49.99, 50.0,
+    50.0001, 75.0, 150.0, 500.0, 2000.0,
+])
+def test_bias_precession_matches_erfa(centuries):
+    erfa = pytest.importorskip("erfa")
+    jd_tt = J2000 + centuries * 36525.0
+    ours = np.array(probes.bias_precession_matrix(jd_tt))
+    if abs(centuries) <= 50.0:
+        reference = erfa.pmat06(jd_tt, 0.0)
+    else:
+        reference = erfa.ltpb(2000.0 + (jd_tt - J2000) / 365.25)
+    np.testing.assert_allclose(ours, reference, rtol=0, atol=1e-15)
+
+
+@pytest.mark.parametrize("eps_a, dpsi, deps", [
+    (0.40909260060, -7.5e-5, 4.0e-5), (0.4084, 8.3e-5, -4.5e-5), (0.41, 0.0, 0.0), (0.39, 1e-3, -1e-3),
+])
+def test_nutation_matrix_matches_erfa(eps_a, dpsi, deps):
+    erfa = pytest.importorskip("erfa")
+    ours = np.array(probes.nutation_matrix(eps_a, dpsi, deps))
+    np.testing.assert_allclose(ours, erfa.numat(eps_a, dpsi, deps), rtol=0, atol=1e-16)
 
 
 # --- Physical visibility kernels against numpy ---------------------------------
