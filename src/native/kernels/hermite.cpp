@@ -52,8 +52,13 @@ StateVector hermite_type13(const double* epochs_jd, const double* states, std::s
             "SPK type-13 interpolation requires a finite epoch and a window in [1, state_count]");
     }
     const auto w = static_cast<std::size_t>(window);
+    // An even window brackets the epoch with as many states before it as
+    // after; an odd one is centred on the nearest state (the later one on a
+    // tie), as the standard toolkit places them.
     const auto i = static_cast<std::size_t>(std::lower_bound(epochs_jd, epochs_jd + n, jd) - epochs_jd);
-    std::size_t first = i >= w / 2 ? i - w / 2 : 0;
+    std::size_t centre = i;
+    if (w % 2 == 1 && i > 0 && (i == n || jd - epochs_jd[i - 1] < epochs_jd[i] - jd)) centre = i - 1;
+    std::size_t first = centre >= w / 2 ? centre - w / 2 : 0;
     if (first + w > n) first = n - w;
     const std::size_t m = std::min(w, n - first);
 
