@@ -19,9 +19,48 @@ namespace kn = kelda::native;
 
 namespace {
 
-py::list state_list(const kn::StateVector& s) {
-    py::list out(6);
-    for (std::size_t i = 0; i < 6; ++i) out[i] = py::float_(s[i]);
+// A new list of the six values, built with the C API directly: batches
+// build one per epoch, and this is most of their cost.
+PyObject* new_state_list(const kn::StateVector& s) {
+    PyObject* row = PyList_New(6);
+    if (row == nullptr) throw py::error_already_set();
+    for (std::size_t i = 0; i < 6; ++i) {
+        PyObject* value = PyFloat_FromDouble(s[i]);
+        if (value == nullptr) {
+            Py_DECREF(row);
+            throw py::error_already_set();
+        }
+        PyList_SET_ITEM(row, static_cast<Py_ssize_t>(i), value);
+    }
+    return row;
+}
+
+py::list state_list(const kn::StateVector& s) { return py::reinterpret_steal<py::list>(new_state_list(s)); }
+
+// Pauses the cyclic garbage collector while a large result is built: the
+// rows hold only floats and cannot form cycles, and a collection every few
+// hundred new lists would traverse the growing result again and again.
+class CollectorPause {
+public:
+    CollectorPause() : was_enabled_(PyGC_Disable() != 0) {}
+    ~CollectorPause() {
+        if (was_enabled_) PyGC_Enable();
+    }
+    CollectorPause(const CollectorPause&) = delete;
+    CollectorPause& operator=(const CollectorPause&) = delete;
+
+private:
+    bool was_enabled_;
+};
+
+py::list state_rows(const std::vector<kn::StateVector>& states) {
+    const CollectorPause pause;
+    PyObject* rows = PyList_New(static_cast<Py_ssize_t>(states.size()));
+    if (rows == nullptr) throw py::error_already_set();
+    py::list out = py::reinterpret_steal<py::list>(rows);  // releases the rows built so far on failure
+    for (std::size_t i = 0; i < states.size(); ++i) {
+        PyList_SET_ITEM(rows, static_cast<Py_ssize_t>(i), new_state_list(states[i]));
+    }
     return out;
 }
 
@@ -36,9 +75,7 @@ void register_ievaluator(py::module_& m) {
         .def("evaluate_batch", [](kn::IEvaluator& self, const std::vector<double>& epochs) {
             std::vector<kn::StateVector> states(epochs.size(), kn::StateVector{});
             without_gil([&] { self.evaluate_batch(epochs.data(), epochs.size(), states.data()); });
-            py::list out(states.size());
-            for (std::size_t i = 0; i < states.size(); ++i) out[i] = state_list(states[i]);
-            return out;
+            return state_rows(states);
         });
 }
 

@@ -1,4 +1,6 @@
 // The occultation search; it runs with the interpreter lock released.
+#include <stdexcept>
+
 #include <pybind11/stl.h>
 
 #include "bindings/registration.hpp"
@@ -17,14 +19,17 @@ void register_occultations(py::module_& m) {
         .def_readonly("t_end", &kn::OccultationEvent::t_end)
         .def_readonly("is_total", &kn::OccultationEvent::is_total);
 
-    // The evaluators are taken by reference: None is refused by the argument
-    // conversion itself, before any work.
+    // None for an evaluator is refused before any work with a RuntimeError
+    // without message, the failure of a reference argument that callers of
+    // this function have always met (the binding library now reports such an
+    // argument as a TypeError instead).
     m.def(
         "find_occultations",
-        [](kn::IEvaluator& target1, double r1_km, kn::IEvaluator& target2, double r2_km, kn::IEvaluator& observer,
-           double a, double b, double dt) {
+        [](const kn::EvaluatorPtr& target1, double r1_km, const kn::EvaluatorPtr& target2, double r2_km,
+           const kn::EvaluatorPtr& observer, double a, double b, double dt) {
+            if (!target1 || !target2 || !observer) throw std::runtime_error("");
             return without_gil(
-                [&] { return kn::find_occultations(target1, r1_km, target2, r2_km, observer, a, b, dt); });
+                [&] { return kn::find_occultations(*target1, r1_km, *target2, r2_km, *observer, a, b, dt); });
         },
         py::arg("target1"), py::arg("r1_km"), py::arg("target2"), py::arg("r2_km"), py::arg("observer"), py::arg("a"),
         py::arg("b"), py::arg("dt"));

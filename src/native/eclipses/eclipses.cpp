@@ -107,11 +107,14 @@ std::vector<Event> find_eclipses(const EvaluatorPtr& sun_ptr, const EvaluatorPtr
     };
     const auto offset = [&](double t) { return kind.offset(positions(sun, moon, t)); };
 
-    // The offset also changes sign where it wraps, half a month from each
-    // syzygy; those roots find separations near 180 degrees and are dropped
-    // by the overlap test.
+    // The offset also changes sign where it wraps across +-180 degrees, half a
+    // month from each syzygy. The separation there is near 180 degrees and no
+    // eclipse can be found, so such a bracket (its ends more than half a turn
+    // apart) is passed over instead of being refined onto the jump; this
+    // halves the work of a search.
+    const auto not_a_wrap = [](double f1, double f2) { return std::fabs(f2 - f1) <= 180.0; };
     const std::vector<double> syzygies =
-        find_roots(offset, jd_start, jd_end, dt_days, kSyzygyRootTolerance, kind.step_error);
+        find_roots(offset, jd_start, jd_end, dt_days, kSyzygyRootTolerance, kind.step_error, not_a_wrap);
 
     std::vector<Event> events;
     for (const double t0 : syzygies) {

@@ -38,7 +38,10 @@ std::vector<double> find_eclipse_syzygy_candidates(const EvaluatorPtr& sun, cons
 // New moons in [jd_start, jd_end] (found by a root scan of the Sun-Moon
 // longitude offset with step dt_days) at which the Sun's and the Moon's disks
 // overlap as seen from the centre, with the instant of minimum separation and
-// the outer contacts within 0.1 day of it. Throws std::invalid_argument for an
+// the outer contacts within 0.1 day of it. The step must let the offset move
+// less than half a turn (for the real Moon, less than about 11 days; a sign
+// change across more than that is taken for the wrap of the offset, half a
+// month from the syzygy, and passed over). Throws std::invalid_argument for an
 // absent evaluator, non-finite bounds ("native evaluator epoch must be
 // finite") and a step that is not finite and positive or does not advance the
 // scan, in that order.

@@ -9,7 +9,8 @@
 //
 // The function objects are taken by value and called as f(double) -> double
 // (for solve_light_time, target(double) -> Vec3); whatever they throw passes
-// through unchanged. Tolerances are absolute, in the units of the argument.
+// through unchanged. Tolerances are in the units of the argument: absolute,
+// except that brent_minimize adds a part relative to the abscissa.
 // None of the solvers keeps state between calls or allocates while iterating
 // (the scans only grow their result lists).
 #pragma once
@@ -218,16 +219,22 @@ double newton_safe(F f, DF df, double a, double b, double tol, int max_iter = kB
     return x;
 }
 
+// Keeps every sign-change bracket of find_roots.
+struct AnyBracket {
+    bool operator()(double, double) const { return true; }
+};
+
 // Every root of f in [a, b] that a sign change (or a zero) between samples
 // dt apart reveals, refined by brent_root with tol, in increasing order. The
 // last step is shortened to end at b. A sample that lands on a root reports
-// it for both steps that share it; a NaN sample brackets nothing. Throws
-// std::invalid_argument(scan_error) when a or b is not finite, or when a step
-// does not advance the scan (dt zero, negative, NaN, or below the spacing of
-// doubles at t).
-template <class F>
+// it for both steps that share it; a NaN sample brackets nothing. A bracket
+// whose end values fail keep(f(t), f(t + dt)) is passed over unrefined (the
+// jump of a wrapped angle, say). Throws std::invalid_argument(scan_error) when
+// a or b is not finite, or when a step does not advance the scan (dt zero,
+// negative, NaN, or below the spacing of doubles at t).
+template <class F, class Keep = AnyBracket>
 std::vector<double> find_roots(F f, double a, double b, double dt, double tol,
-                               const char* scan_error = kFindRootsScanError) {
+                               const char* scan_error = kFindRootsScanError, Keep keep = {}) {
     if (!std::isfinite(a) || !std::isfinite(b) || !(dt > 0.0) || !std::isfinite(dt)) {
         throw std::invalid_argument(scan_error);
     }
@@ -238,7 +245,7 @@ std::vector<double> find_roots(F f, double a, double b, double dt, double tol,
         const double t2 = std::fmin(t + dt, b);
         if (!(t2 > t)) throw std::invalid_argument(scan_error);
         const double f2 = f(t2);
-        if (ft * f2 <= 0.0) roots.push_back(brent_root(std::ref(f), t, t2, tol, kBrentIterations));
+        if (ft * f2 <= 0.0 && keep(ft, f2)) roots.push_back(brent_root(std::ref(f), t, t2, tol, kBrentIterations));
         t = t2;
         ft = f2;
     }
