@@ -55,12 +55,7 @@ def test_names_follow_the_registration_order():
     present = [name for name in vars(kn) if name not in MODULE_DUNDERS]
     unknown = [name for name in present if name not in SURFACE]
     assert unknown == []
-    order = list(SURFACE)
-    if "longitude_difference" not in present:
-        # Until the evaluator form is built, the name is first bound by its Vec3 form.
-        order.remove("angular_separation")
-        order.insert(order.index("find_solar_eclipses"), "angular_separation")
-    assert present == [name for name in order if name in present]
+    assert present == [name for name in SURFACE if name in present]
 
 
 def test_wrong_argument_type_is_a_type_error():

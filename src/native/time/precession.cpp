@@ -149,4 +149,16 @@ Mat3 nutation_matrix(double mean_obliquity_rad, double dpsi_rad, double deps_rad
     return Mat3::rot_x(-(mean_obliquity_rad + deps_rad)) * Mat3::rot_z(-dpsi_rad) * Mat3::rot_x(mean_obliquity_rad);
 }
 
+TrueFrameOfDate true_frame_of_date(double jd_tt, const NutationAngles& nutation) {
+    const double eps_a = mean_obliquity_p03(jd_tt) * kDegToRad;
+    return {nutation_matrix(eps_a, nutation.dpsi, nutation.deps) * bias_precession_matrix(jd_tt),
+            eps_a + nutation.deps};
+}
+
+double ecliptic_longitude_of_date(const TrueFrameOfDate& frame, const Vec3& gcrs) {
+    const Vec3 x = frame.gcrs_to_true * gcrs;
+    const double eps = frame.true_obliquity_rad;
+    return std::atan2(x.y * std::cos(eps) + x.z * std::sin(eps), x.x) * kRadToDeg;
+}
+
 }  // namespace kelda::native

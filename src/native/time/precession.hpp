@@ -15,6 +15,7 @@
 #pragma once
 
 #include "native/geometry/vec3.hpp"
+#include "native/time/nutation.hpp"
 
 namespace kelda::native {
 
@@ -28,5 +29,19 @@ Mat3 bias_precession_matrix(double jd_tt);
 // mean obliquity of date (IAU 2006, mean_obliquity_p03 in radians), dpsi and
 // deps the nutation in longitude and obliquity (nutation_2000a).
 Mat3 nutation_matrix(double mean_obliquity_rad, double dpsi_rad, double deps_rad);
+
+// The true equator, equinox and ecliptic of a date: the rotation N * PB from
+// GCRS to the true equator and equinox, and the true obliquity eps_a + deps.
+struct TrueFrameOfDate {
+    Mat3 gcrs_to_true;
+    double true_obliquity_rad;
+};
+
+// The true frame at jd_tt (TT) for the nutation angles there.
+TrueFrameOfDate true_frame_of_date(double jd_tt, const NutationAngles& nutation);
+
+// Apparent ecliptic longitude of date, in degrees in [-180, 180], of a GCRS
+// vector: atan2(y cos eps + z sin eps, x) of the vector of date.
+double ecliptic_longitude_of_date(const TrueFrameOfDate& frame, const Vec3& gcrs);
 
 }  // namespace kelda::native

@@ -13,13 +13,6 @@ namespace kelda::native {
 
 namespace {
 
-// Apparent ecliptic longitude of date (degrees) of a GCRS position, given the
-// rotation to the true equator of date and the true obliquity.
-double ecliptic_longitude_of_date(const Mat3& gcrs_to_true, double true_obliquity, const Vec3& p) {
-    const Vec3 x = gcrs_to_true * p;
-    return std::atan2(x.y * std::cos(true_obliquity) + x.z * std::sin(true_obliquity), x.x) * kRadToDeg;
-}
-
 void validate_common(double jd_start, double lat, double lon, double arcus_visionis_deg, int search_days) {
     if (!std::isfinite(jd_start)) throw std::invalid_argument("jd_start must be finite");
     if (!(std::isfinite(lat) && lat >= -90.0 && lat <= 90.0)) {
@@ -113,11 +106,9 @@ double heliacal_signed_elongation(IEvaluator& star, IEvaluator& sun, double jd_u
         sun_position = apply_aberration_velocity(sun_position, Vec3{e[3], e[4], e[5]});
     }
     const NutationAngles nut = cache != nullptr ? cache->lookup(jd_tt) : nutation_2000a(jd_tt);
-    const double eps_a = mean_obliquity_p03(jd_tt) * kDegToRad;
-    const Mat3 gcrs_to_true = nutation_matrix(eps_a, nut.dpsi, nut.deps) * bias_precession_matrix(jd_tt);
-    const double eps = eps_a + nut.deps;
-    const double difference = ecliptic_longitude_of_date(gcrs_to_true, eps, Vec3{s[0], s[1], s[2]}) -
-                              ecliptic_longitude_of_date(gcrs_to_true, eps, sun_position);
+    const TrueFrameOfDate frame = true_frame_of_date(jd_tt, nut);
+    const double difference =
+        ecliptic_longitude_of_date(frame, Vec3{s[0], s[1], s[2]}) - ecliptic_longitude_of_date(frame, sun_position);
     const double reduced = normalize_degrees(difference);
     return reduced > 180.0 ? reduced - 360.0 : reduced;
 }
