@@ -86,7 +86,10 @@ double wrap_degrees(double x) {
     return x;
 }
 
-double plain_longitude(const Vec3& v) { return normalize_degrees(std::atan2(v.y, v.x) * kRadToDeg); }
+double plain_longitude(const Vec3& v) {
+    if (v.x == 0.0 && v.y == 0.0) return 0.0;  // atan2 of signed zeros could give 180
+    return normalize_degrees(std::atan2(v.y, v.x) * kRadToDeg);
+}
 
 void check_scan(double start, double end, double step, const char* step_error) {
     if (!std::isfinite(start) || !std::isfinite(end)) throw std::invalid_argument(kEpochNotFinite);

@@ -158,7 +158,9 @@ TrueFrameOfDate true_frame_of_date(double jd_tt, const NutationAngles& nutation)
 double ecliptic_longitude_of_date(const TrueFrameOfDate& frame, const Vec3& gcrs) {
     const Vec3 x = frame.gcrs_to_true * gcrs;
     const double eps = frame.true_obliquity_rad;
-    return std::atan2(x.y * std::cos(eps) + x.z * std::sin(eps), x.x) * kRadToDeg;
+    const double y = x.y * std::cos(eps) + x.z * std::sin(eps);
+    if (y == 0.0 && x.x == 0.0) return 0.0;  // the zero vector; atan2 of signed zeros could give 180
+    return std::atan2(y, x.x) * kRadToDeg;
 }
 
 }  // namespace kelda::native
