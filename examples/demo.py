@@ -119,7 +119,7 @@ def show_planets(handle, jd_tdb: float) -> None:
 
 
 def show_eclipses(segments: dict) -> None:
-    section("Eclipses 2024-2026 (TT)")
+    section("Eclipses 2024-2026, greatest geocentric alignment (TT)")
     earth = kn.SumEvaluator(segments[3, 0], segments[399, 3])
     sun = kn.TtToTdbEvaluator(kn.RelativeEvaluator(segments[10, 0], earth))
     moon = kn.TtToTdbEvaluator(kn.RelativeEvaluator(kn.SumEvaluator(segments[3, 0], segments[301, 3]), earth))
@@ -131,8 +131,7 @@ def show_eclipses(segments: dict) -> None:
     events += kn.find_lunar_eclipses(sun, moon, start, end, r_sun, r_moon, r_earth, 1.0)
     for event in sorted(events, key=lambda e: e.t_mid):
         y, mo, d, hours = kn.calendar_from_jd(event.t_mid)
-        print(f"  {y}-{mo:02d}-{d:02d} {int(hours):02d}:{int(hours * 60) % 60:02d}  {event.type:<14} "
-              f"contacts over {(event.t_end - event.t_start) * 24:.2f} h")
+        print(f"  {y}-{mo:02d}-{d:02d} {int(hours):02d}:{int(hours * 60) % 60:02d}  {event.type}")
 
 
 def show_houses() -> None:
