@@ -61,19 +61,9 @@ def show_conversions() -> None:
     print(f"rot_z(0.5) is orthonormal: {turn.is_orthonormal()}, determinant {turn.determinant():.15f}")
 
 
-def segment_evaluators(handle) -> dict:
-    """Segment evaluators by (target, centre)."""
-    out = {}
-    for summary in handle.catalog()["summaries"]:
-        _, _, target, center, _, data_type, start_i, end_i = summary["descriptor"]
-        out[target, center] = handle.load_segment_evaluator(start_i, end_i, data_type)
-    return out
-
-
-def show_states(segments: dict) -> None:
+def show_states(bodies: dict) -> None:
     section("Geocentric states from composed evaluators (TDB)")
-    earth = kn.SumEvaluator(segments[3, 0], segments[399, 3])
-    moon = kn.RelativeEvaluator(kn.SumEvaluator(segments[3, 0], segments[301, 3]), earth)
+    moon = bodies["moon"]
     jd = kn.julian_day(2024, 4, 8, 18.3)
     x, y, z, vx, vy, vz = moon.evaluate(jd)
     print(f"Moon on 2024-04-08 18:18 TDB: {(x * x + y * y + z * z) ** 0.5:,.1f} km from the Earth's centre, "
@@ -118,11 +108,9 @@ def show_planets(handle, jd_tdb: float) -> None:
               f"{speed:+9.5f} deg/day{'  R' if retrograde else ''}")
 
 
-def show_eclipses(segments: dict) -> None:
+def show_eclipses(tt_bodies: dict) -> None:
     section("Eclipses 2024-2026, greatest geocentric alignment (TT)")
-    earth = kn.SumEvaluator(segments[3, 0], segments[399, 3])
-    sun = kn.TtToTdbEvaluator(kn.RelativeEvaluator(segments[10, 0], earth))
-    moon = kn.TtToTdbEvaluator(kn.RelativeEvaluator(kn.SumEvaluator(segments[3, 0], segments[301, 3]), earth))
+    sun, moon = tt_bodies["sun"], tt_bodies["moon"]
     start, end = kn.julian_day(2024, 1, 1), kn.julian_day(2027, 1, 1)
     r_sun, r_moon, r_earth = 696000.0, 1737.4, 6378.137
     # The finder tests the disks as seen from the Earth's centre; widening the Moon by the
@@ -142,14 +130,12 @@ def show_houses() -> None:
     print("  " + "  ".join(f"{i + 1}:{c:7.3f}" for i, c in enumerate(cusps)))
 
 
-def show_heliacal(segments: dict) -> None:
+def show_heliacal(tt_bodies: dict) -> None:
     section("Heliacal rising of Sirius seen from 30 N, 31.25 E in 2024")
-    earth = kn.SumEvaluator(segments[3, 0], segments[399, 3])
-    sun = kn.TtToTdbEvaluator(kn.RelativeEvaluator(segments[10, 0], earth))
     sirius = kn.FixedStarEvaluator(101.28715533, -16.71611586, -546.01, -1223.07, 379.21, -5.5)
     av = kn.arcus_visionis(-1.46, 6.5, 0.25)
-    event = kn.search_heliacal_rising(sirius, sun, kn.julian_day(2024, 6, 1), 30.0, 31.25, av, 365, 69.2,
-                                      kn.TtToTdbEvaluator(earth))
+    event = kn.search_heliacal_rising(sirius, tt_bodies["sun"], kn.julian_day(2024, 6, 1), 30.0, 31.25, av, 365,
+                                      69.2, tt_bodies["earth"])
     y, mo, d, hours = kn.calendar_from_jd(event.jd_ut)
     print(f"  found {event.is_found}: {y}-{mo:02d}-{d:02d} {hours:.2f} h UT, arcus visionis {av:.2f} deg, "
           f"star altitude {event.star_altitude:.2f} deg")
@@ -159,16 +145,18 @@ def main() -> None:
     path, label = kernel_path()
     show_catalog(path, label)
     show_conversions()
-    handle = kn.open_spk_kernel(str(path))
-    segments = segment_evaluators(handle)
-    if (399, 3) not in segments:
+    if not label.startswith("DE421"):
         return  # the stand-in kernel has no planets
-    show_states(segments)
+    from support.evaluators import geocentric_evaluators
+
+    handle = kn.open_spk_kernel(str(path))
+    tt_bodies = geocentric_evaluators(handle, tt=True)
+    show_states(geocentric_evaluators(handle))
     if show_earth_orientation():
         show_planets(handle, kn.julian_day(2024, 4, 8, 18.3))
         show_houses()
-        show_heliacal(segments)
-    show_eclipses(segments)
+        show_heliacal(tt_bodies)
+    show_eclipses(tt_bodies)
     handle.close()
 
 

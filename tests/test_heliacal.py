@@ -5,6 +5,7 @@ import numpy as np
 import pytest
 
 import _kelda_native as kn
+from support.evaluators import geocentric_evaluators
 
 AU_KM = 149597870.7
 VISIBLE = -0.5667
@@ -12,21 +13,9 @@ SIRIUS = (101.287155, -16.716116, -546.01, -1223.07, 379.21, -5.5)
 
 
 @pytest.fixture(scope="module")
-def iau2000a():
-    from support.nutation_rows import register_iau2000a
-
-    register_iau2000a(kn)
-
-
-@pytest.fixture(scope="module")
-def de421(de421_path, iau2000a):
+def de421(de421_handle, iau2000a):
     """Geocentric Sun and barycentric Earth from DE421, taking TT epochs."""
-    spk = pytest.importorskip("jplephem.spk").SPK.open(str(de421_path))
-    handle = kn.open_spk_kernel(str(de421_path))
-    seg = {(s.center, s.target): handle.load_segment_evaluator(s.start_i, s.end_i, 2) for s in spk.segments}
-    spk.close()
-    earth = kn.SumEvaluator(seg[0, 3], seg[3, 399])
-    return {"sun": kn.TtToTdbEvaluator(kn.RelativeEvaluator(seg[0, 10], earth)), "earth": kn.TtToTdbEvaluator(earth)}
+    return geocentric_evaluators(de421_handle, tt=True)
 
 
 @pytest.fixture(scope="module")

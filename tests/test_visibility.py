@@ -4,6 +4,7 @@ import numpy as np
 import pytest
 
 import _kelda_native as kn
+from support.evaluators import geocentric_evaluators
 import _kelda_native_probes as probes
 
 resolve = kn._physical_visibility_resolve_response_weights
@@ -164,25 +165,9 @@ def test_negative_counts_are_type_errors():
 # --- DE421 fixtures for the altitude and the Sun solver --------------------------
 
 @pytest.fixture(scope="module")
-def iau2000a():
-    from support.nutation_rows import register_iau2000a
-
-    register_iau2000a(kn)
-
-
-@pytest.fixture(scope="module")
-def de421(de421_path, iau2000a):
+def de421(de421_handle, iau2000a):
     """Geocentric Sun and Moon and the barycentric Earth from DE421, taking TT epochs."""
-    spk = pytest.importorskip("jplephem.spk").SPK.open(str(de421_path))
-    handle = kn.open_spk_kernel(str(de421_path))
-    seg = {(s.center, s.target): handle.load_segment_evaluator(s.start_i, s.end_i, 2) for s in spk.segments}
-    spk.close()
-    earth = kn.SumEvaluator(seg[0, 3], seg[3, 399])
-    return {
-        "sun": kn.TtToTdbEvaluator(kn.RelativeEvaluator(seg[0, 10], earth)),
-        "moon": kn.TtToTdbEvaluator(kn.RelativeEvaluator(seg[3, 301], seg[3, 399])),
-        "earth": kn.TtToTdbEvaluator(earth),
-    }
+    return geocentric_evaluators(de421_handle, tt=True)
 
 
 @pytest.fixture(scope="module")
