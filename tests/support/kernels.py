@@ -1,0 +1,201 @@
+"""A small writer of NAIF DAF kernels for tests, benchmarks and the demonstration.
+
+It writes the container (file record, summary and name records, payload words)
+in either byte order and in the old "NAIF/DAF" style, and lays out SPK type 2,
+3 and 13 and PCK type 2 payloads as the NAIF toolkit does, so that independent
+readers (jplephem, CSPICE) can check what it writes.
+"""
+
+from __future__ import annotations
+
+import math
+import os
+import struct
+from dataclasses import dataclass, field
+from pathlib import Path
+
+import numpy as np
+
+RECORD_BYTES = 1024
+WORDS_PER_RECORD = 128
+J2000_JD = 2451545.0
+SECONDS_PER_DAY = 86400.0
+FTPSTR = b"FTPSTR:\r:\n:\r\n:\r\x00:\x81:\x10\xce:ENDFTP"
+
+
+@dataclass
+class Array:
+    """One DAF array: its descriptor (addresses are appended by the writer) and its words."""
+
+    doubles: list[float]
+    ints: list[int]
+    words: np.ndarray
+    name: bytes = b""
+
+
+@dataclass
+class DafLayout:
+    nd: int
+    ni: int
+    locidw: bytes = b"DAF/SPK"
+    big_endian: bool = False
+    old_style: bool = False
+    summaries_per_record: int | None = None  # default: as many as fit
+    internal_name: bytes = b"KELDA TEST KERNEL"
+    arrays: list[Array] = field(default_factory=list)
+
+
+def summary_bytes(nd: int, ni: int) -> int:
+    return 8 * (nd + (ni + 1) // 2)
+
+
+def daf_bytes(layout: DafLayout) -> bytes:
+    """The complete file image: file record, summary/name record pairs, then the payloads."""
+    order = ">" if layout.big_endian else "<"
+    ss = summary_bytes(layout.nd, layout.ni)
+    per_record = layout.summaries_per_record or (1000 // ss)
+    n_arrays = len(layout.arrays)
+    n_summary_records = max(1, math.ceil(n_arrays / per_record)) if n_arrays else 0
+
+    first_data_record = 2 + 2 * n_summary_records
+    address = (first_data_record - 1) * WORDS_PER_RECORD + 1
+    placed = []
+    for array in layout.arrays:
+        words = np.ascontiguousarray(array.words, dtype=np.float64).ravel()
+        start = address
+        end = start + len(words) - 1
+        placed.append((array, words, start, end))
+        address = end + 1
+    free = address
+
+    fward = 2 if n_summary_records else 0
+    bward = 2 * n_summary_records if n_summary_records else 0
+    file_record = bytearray(RECORD_BYTES)
+    locidw = b"NAIF/DAF" if layout.old_style else layout.locidw
+    file_record[0:8] = locidw.ljust(8)
+    struct.pack_into(order + "ii", file_record, 8, layout.nd, layout.ni)
+    file_record[16:76] = layout.internal_name.ljust(60)
+    struct.pack_into(order + "iii", file_record, 76, fward, bward, free)
+    if not layout.old_style:
+        file_record[88:96] = (b"BIG-IEEE" if layout.big_endian else b"LTL-IEEE")
+        file_record[699 : 699 + len(FTPSTR)] = FTPSTR
+
+    records = [bytes(file_record)]
+    for k in range(n_summary_records):
+        chunk = placed[k * per_record : (k + 1) * per_record]
+        summary = bytearray(RECORD_BYTES)
+        names = bytearray(b" " * RECORD_BYTES)
+        record_number = 2 + 2 * k
+        next_record = record_number + 2 if k + 1 < n_summary_records else 0
+        prev_record = record_number - 2 if k else 0
+        struct.pack_into(order + "ddd", summary, 0, float(next_record), float(prev_record), float(len(chunk)))
+        for i, (array, _, start, end) in enumerate(chunk):
+            offset = 24 + i * ss
+            ints = list(array.ints) + [start, end]
+            assert len(array.doubles) == layout.nd and len(ints) == layout.ni
+            struct.pack_into(order + "%dd" % layout.nd, summary, offset, *array.doubles)
+            struct.pack_into(order + "%di" % layout.ni, summary, offset + 8 * layout.nd, *ints)
+            names[i * ss : i * ss + min(ss, len(array.name))] = array.name[:ss]
+        records += [bytes(summary), bytes(names)]
+    image = bytearray(b"".join(records))
+    for _, words, _, _ in placed:
+        image += words.astype(order + "f8").tobytes()
+    pad = (-len(image)) % RECORD_BYTES
+    image += bytes(pad)
+    return bytes(image)
+
+
+def write_daf(path: str | os.PathLike, layout: DafLayout) -> Path:
+    path = Path(path)
+    path.write_bytes(daf_bytes(layout))
+    return path
+
+
+# ---------------------------------------------------------------------------
+# SPK and PCK payloads, laid out as the NAIF toolkit writes them.
+
+
+def chebyshev_words(init_s: float, intlen_s: float, coefficients: np.ndarray) -> np.ndarray:
+    """Type 2/3 (and PCK type 2) payload from coefficients shaped (records, components, degree + 1).
+
+    Each record is MID, RADIUS, then the components' coefficients; the trailer
+    is INIT, INTLEN, RSIZE, N.
+    """
+    coefficients = np.asarray(coefficients, dtype=np.float64)
+    n, components, ncoef = coefficients.shape
+    rsize = 2 + components * ncoef
+    mids = init_s + (np.arange(n) + 0.5) * intlen_s
+    body = np.empty((n, rsize))
+    body[:, 0] = mids
+    body[:, 1] = intlen_s / 2.0
+    body[:, 2:] = coefficients.reshape(n, components * ncoef)
+    return np.concatenate([body.ravel(), [init_s, intlen_s, float(rsize), float(n)]])
+
+
+def type13_words(epochs_s: np.ndarray, states: np.ndarray, window_size: int) -> np.ndarray:
+    """Type 13 payload: states (n, 6), epochs, the directory of every 100th epoch, then
+    the window size minus one and n, as the toolkit stores them."""
+    epochs_s = np.asarray(epochs_s, dtype=np.float64)
+    states = np.asarray(states, dtype=np.float64)
+    n = len(epochs_s)
+    directory = epochs_s[99 : n - 1 : 100]
+    return np.concatenate([states.ravel(), epochs_s, directory, [float(window_size - 1), float(n)]])
+
+
+def spk_array(target: int, center: int, frame: int, data_type: int, start_s: float, end_s: float,
+              words: np.ndarray, name: bytes = b"") -> Array:
+    return Array([start_s, end_s], [target, center, frame, data_type], words, name)
+
+
+def pck_array(body_frame: int, inertial_frame: int, start_s: float, end_s: float, words: np.ndarray,
+              name: bytes = b"") -> Array:
+    return Array([start_s, end_s], [body_frame, inertial_frame, 2], words, name)
+
+
+def write_spk(path, arrays: list[Array], **layout) -> Path:
+    return write_daf(path, DafLayout(nd=2, ni=6, locidw=b"DAF/SPK", arrays=arrays, **layout))
+
+
+def write_pck(path, arrays: list[Array], **layout) -> Path:
+    return write_daf(path, DafLayout(nd=2, ni=5, locidw=b"DAF/PCK", arrays=arrays, **layout))
+
+
+# ---------------------------------------------------------------------------
+# DE421 as an SPK type 2 kernel, from the arrays of the PyPI package "de421".
+
+# The package's bodies in the JPL ephemeris order, with the SPK target they become.
+_DE421_BARYCENTRIC = [
+    ("mercury", 1), ("venus", 2), ("earthmoon", 3), ("mars", 4), ("jupiter", 5),
+    ("saturn", 6), ("uranus", 7), ("neptune", 8), ("pluto", 9), ("sun", 10),
+]
+
+
+def build_de421_spk(path: str | os.PathLike) -> Path:
+    """Write DE421 as NAIF distributes it: barycentres and the Sun relative to the
+    solar-system barycentre, the Earth and the Moon relative to the Earth-Moon
+    barycentre (split from the geocentric Moon with the ephemeris' Earth/Moon mass ratio)."""
+    import de421
+
+    folder = Path(de421.__file__).parent
+    constants = dict(np.load(folder / "constants.npy", allow_pickle=True).tolist())
+    start_jd = float(constants[b"jalpha"])
+    end_jd = float(constants[b"jomega"])
+    emrat = float(constants[b"EMRAT"])
+    init_s = (start_jd - J2000_JD) * SECONDS_PER_DAY
+    end_s = (end_jd - J2000_JD) * SECONDS_PER_DAY
+
+    def segment(target: int, center: int, coefficients: np.ndarray, name: str) -> Array:
+        intlen = (end_s - init_s) / coefficients.shape[0]
+        return spk_array(target, center, 1, 2, init_s, end_s, chebyshev_words(init_s, intlen, coefficients),
+                         name.encode())
+
+    arrays = [segment(target, 0, np.load(folder / f"jpl-{body}.npy"), f"DE421 {body}")
+              for body, target in _DE421_BARYCENTRIC]
+    moon_geocentric = np.load(folder / "jpl-moon.npy")
+    arrays.append(segment(301, 3, moon_geocentric * (emrat / (1.0 + emrat)), "DE421 moon"))
+    arrays.append(segment(399, 3, moon_geocentric * (-1.0 / (1.0 + emrat)), "DE421 earth"))
+    path = Path(path)
+    tmp = path.with_name(path.name + f".{os.getpid()}.tmp")
+    write_spk(tmp, arrays, internal_name=b"DE421 from the de421 package")
+    os.replace(tmp, path)
+    return path
