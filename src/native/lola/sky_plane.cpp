@@ -82,6 +82,55 @@ double wrap_360(double x) {
     return a;
 }
 
+// The largest radius per bin and the earliest point giving it. Bins live in a
+// dense table when there are no more of them than points (the pass over the
+// points then dominates), otherwise in a hash map sized for the points, so that
+// very fine bins over a sparse cloud cost little.
+class BinMaxima {
+public:
+    struct Best {
+        double radius;
+        std::size_t index;
+    };
+
+    BinMaxima(std::int64_t bin_count, std::size_t point_count)
+        : dense_(static_cast<std::size_t>(bin_count) <= point_count) {
+        if (dense_) {
+            table_.assign(static_cast<std::size_t>(bin_count), Best{0.0, kEmpty});
+        } else {
+            sparse_.reserve(point_count);
+        }
+    }
+
+    // Bin k takes (r, i) when empty or when r is strictly larger than its radius.
+    void offer(std::int64_t k, double r, std::size_t i) {
+        Best& b = dense_ ? table_[static_cast<std::size_t>(k)] : sparse_.try_emplace(k, Best{0.0, kEmpty}).first->second;
+        if (b.index == kEmpty || r > b.radius) b = {r, i};
+    }
+
+    // Calls f(k, best) for the occupied bins in ascending k.
+    template <class F>
+    void for_each_occupied(F f) const {
+        if (dense_) {
+            for (std::size_t k = 0; k < table_.size(); ++k) {
+                if (table_[k].index != kEmpty) f(static_cast<std::int64_t>(k), table_[k]);
+            }
+            return;
+        }
+        std::vector<std::int64_t> keys;
+        keys.reserve(sparse_.size());
+        for (const auto& entry : sparse_) keys.push_back(entry.first);
+        std::sort(keys.begin(), keys.end());
+        for (const std::int64_t k : keys) f(k, sparse_.at(k));
+    }
+
+private:
+    static constexpr std::size_t kEmpty = static_cast<std::size_t>(-1);
+    bool dense_;
+    std::vector<Best> table_;
+    std::unordered_map<std::int64_t, Best> sparse_;
+};
+
 double depth(const Vec3& d, double x, double y, double z) { return z * d.z + (x * d.x + y * d.y); }
 
 double along(const Vec3& e, double x, double y, double z) { return x * e.x + y * e.y + z * e.z; }
@@ -162,12 +211,7 @@ SkyPlanePaBinMaxima project_max_radius_per_pa_bin(const LolaPointCloud& cloud, c
     const double* ys = cloud.y().data();
     const double* zs = cloud.z().data();
 
-    struct Best {
-        double radius;
-        std::size_t index;
-    };
-    std::unordered_map<std::int64_t, Best> best;
-    best.reserve(std::min(n, static_cast<std::size_t>(bin_count)));
+    BinMaxima maxima(bin_count, n);
     std::int64_t admitted = 0;
 
     for (std::size_t i = 0; i < n; ++i) {
@@ -197,25 +241,18 @@ SkyPlanePaBinMaxima project_max_radius_per_pa_bin(const LolaPointCloud& cloud, c
 
         const double r = perspective_radius(kMethod, rho, depth(basis.observer_dir, x, y, z), observer_distance_km);
         ++admitted;
-        const auto [it, inserted] = best.try_emplace(static_cast<std::int64_t>(k), Best{r, i});
-        if (!inserted && r > it->second.radius) it->second = {r, i};
+        maxima.offer(static_cast<std::int64_t>(k), r, i);
     }
 
     SkyPlanePaBinMaxima out;
     out.bin_count = bin_count;
     out.admitted_source_point_count = admitted;
-    out.bin_indices.reserve(best.size());
-    for (const auto& entry : best) out.bin_indices.push_back(entry.first);
-    std::sort(out.bin_indices.begin(), out.bin_indices.end());
-    out.bin_centers_unwrapped_deg.reserve(best.size());
-    out.radii_km.reserve(best.size());
-    out.point_indices.reserve(best.size());
-    for (const std::int64_t k : out.bin_indices) {
-        const Best& b = best.at(k);
+    maxima.for_each_occupied([&](std::int64_t k, const BinMaxima::Best& b) {
+        out.bin_indices.push_back(k);
         out.bin_centers_unwrapped_deg.push_back((static_cast<double>(k) + 0.5) * width + lower);
         out.radii_km.push_back(b.radius);
         out.point_indices.push_back(static_cast<std::int64_t>(b.index));
-    }
+    });
     return out;
 }
 
