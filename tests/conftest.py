@@ -11,7 +11,7 @@ def de421_kernel_path() -> Path:
     """DE421 as an SPK type 2 kernel, written once from the PyPI "de421" package."""
     from support.kernels import build_de421_spk
 
-    path = DATA / "de421.bsp"
+    path = DATA / "de421-15-segments.bsp"  # named for its layout, so an older cache is not reused
     if not path.exists():
         DATA.mkdir(parents=True, exist_ok=True)
         build_de421_spk(path)

@@ -69,7 +69,7 @@ def test_de421_catalog_lists_jplephem_segments(de421_path, de421_jplephem):
     theirs = [(s.start_second, s.end_second, s.target, s.center, s.frame, s.data_type, s.start_i, s.end_i)
               for s in de421_jplephem.segments]
     assert ours == theirs
-    assert len(ours) == 12
+    assert len(ours) == 15
 
 
 def test_generic_layout_fills_components_only(tmp_path):

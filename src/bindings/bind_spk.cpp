@@ -1,13 +1,341 @@
-// Not yet built: the registration routines of this area register nothing.
+// SPK segments and kernels: the segment evaluator, the open kernel handle
+// with its segment cache, the interpolation kernels as functions, and the
+// payload readers.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bindings/daf_dict.hpp"
+#include "bindings/kernel_handles.hpp"
 #include "bindings/registration.hpp"
+#include "bindings/sequences.hpp"
+#include "native/kernels/chebyshev.hpp"
+#include "native/kernels/hermite.hpp"
+#include "native/kernels/lagrange.hpp"
+#include "native/kernels/spk_kernel.hpp"
+#include "native/kernels/spk_payload.hpp"
+#include "native/kernels/spk_segment.hpp"
 
 namespace kelda::bindings {
 
-void register_spk_segment_evaluator(py::module_&) {}
-void register_spk_kernel_handle(py::module_&) {}
-void register_avx2_probe(py::module_&) {}
-void register_interpolation(py::module_&) {}
-void register_open_spk_kernel(py::module_&) {}
-void register_spk_payloads(py::module_&) {}
+namespace kn = kelda::native;
+
+namespace {
+
+using SpkHandlePtr = std::shared_ptr<kn::SpkKernelHandle>;
+
+py::list list_of(const double* values, std::size_t n) {
+    py::list out(n);
+    for (std::size_t i = 0; i < n; ++i) out[i] = py::float_(values[i]);
+    return out;
+}
+
+py::list position_list(const std::array<double, 3>& p) { return list_of(p.data(), 3); }
+
+py::tuple position_velocity_tuple(const kn::StateVector& s) {
+    return py::make_tuple(list_of(s.data(), 3), list_of(s.data() + 3, 3));
+}
+
+// Any sequence, as a tuple; a non-sequence raises the interpreter's TypeError.
+py::tuple as_tuple(py::handle item) {
+    PyObject* t = PySequence_Tuple(item.ptr());
+    if (t == nullptr) throw py::error_already_set();
+    return py::reinterpret_steal<py::tuple>(t);
+}
+
+kn::SpkSegmentKey key_of(std::int32_t start_i, std::int32_t end_i, std::int32_t data_type) {
+    return kn::SpkSegmentKey{start_i, end_i, data_type};
+}
+
+struct PositionRequest {
+    kn::SpkSegmentKey key;
+    double jd = 0.0;
+    double jd2 = 0.0;
+};
+
+// (values, rates) of one evaluated record.
+py::tuple record_results(const std::vector<double>& values, const std::vector<double>& rates) {
+    return py::make_tuple(to_list(values), to_list(rates));
+}
+
+}  // namespace
+
+void register_spk_segment_evaluator(py::module_& m) {
+    py::class_<kn::SpkSegmentEvaluator, kn::IEvaluator, kn::SpkSegmentEvaluatorPtr>(m, "SpkSegmentEvaluator")
+        .def(
+            "position",
+            [](const kn::SpkSegmentEvaluator& self, double jd, double jd2) {
+                return position_list(without_gil([&] { return self.position(jd, jd2); }));
+            },
+            py::arg("jd"), py::arg("jd2") = 0.0)
+        .def(
+            "position_and_velocity",
+            [](const kn::SpkSegmentEvaluator& self, double jd, double jd2) {
+                return position_velocity_tuple(without_gil([&] { return self.position_and_velocity(jd, jd2); }));
+            },
+            py::arg("jd"), py::arg("jd2") = 0.0);
+}
+
+void register_spk_kernel_handle(py::module_& m) {
+    py::class_<kn::SpkKernelHandle, SpkHandlePtr>(m, "NativeSpkKernelHandle")
+        .def("catalog", [](const kn::SpkKernelHandle& self) { return daf_catalog_dict(self.catalog()); })
+        .def("load_segment_evaluator",
+             [](kn::SpkKernelHandle& self, std::int32_t start_i, std::int32_t end_i, std::int32_t data_type) {
+                 return without_gil([&] { return self.segment_evaluator(key_of(start_i, end_i, data_type)); });
+             })
+        .def(
+            "batch_segment_position_and_velocity",
+            [](kn::SpkKernelHandle& self, py::iterable specs, double jd, double jd2) {
+                std::vector<kn::SpkSegmentKey> keys;
+                for (py::handle item : specs) {
+                    const py::tuple t = as_tuple(item);
+                    if (t.size() != 3) {
+                        throw std::runtime_error("segment spec must be a 3-tuple of (start_i, end_i, data_type)");
+                    }
+                    keys.push_back(key_of(t[0].cast<std::int32_t>(), t[1].cast<std::int32_t>(),
+                                          t[2].cast<std::int32_t>()));
+                }
+                std::vector<kn::StateVector> states(keys.size());
+                without_gil([&] {
+                    for (std::size_t i = 0; i < keys.size(); ++i) {
+                        states[i] = self.segment_evaluator(keys[i])->position_and_velocity(jd, jd2);
+                    }
+                });
+                py::list out(states.size());
+                for (std::size_t i = 0; i < states.size(); ++i) out[i] = position_velocity_tuple(states[i]);
+                return out;
+            },
+            py::arg("specs"), py::arg("jd"), py::arg("jd2") = 0.0)
+        .def("batch_segment_position_requests",
+             [](kn::SpkKernelHandle& self, py::iterable requests) {
+                 std::vector<PositionRequest> items;
+                 for (py::handle item : requests) {
+                     const py::tuple t = as_tuple(item);
+                     if (t.size() != 4 && t.size() != 5) {
+                         throw std::runtime_error(
+                             "segment request must be a 4-tuple of (start_i, end_i, data_type, jd) or 5-tuple of "
+                             "(start_i, end_i, data_type, jd, jd2)");
+                     }
+                     PositionRequest r;
+                     r.key = key_of(t[0].cast<std::int32_t>(), t[1].cast<std::int32_t>(), t[2].cast<std::int32_t>());
+                     r.jd = t[3].cast<double>();
+                     r.jd2 = t.size() == 5 ? t[4].cast<double>() : 0.0;
+                     items.push_back(r);
+                 }
+                 std::vector<std::array<double, 3>> positions(items.size());
+                 without_gil([&] {
+                     for (std::size_t i = 0; i < items.size(); ++i) {
+                         positions[i] = self.segment_evaluator(items[i].key)->position(items[i].jd, items[i].jd2);
+                     }
+                 });
+                 py::list out(positions.size());
+                 for (std::size_t i = 0; i < positions.size(); ++i) out[i] = position_list(positions[i]);
+                 return out;
+             })
+        .def(
+            "segment_position",
+            [](kn::SpkKernelHandle& self, std::int32_t start_i, std::int32_t end_i, std::int32_t data_type,
+               double jd, double jd2) {
+                return position_list(without_gil([&] {
+                    return self.segment_evaluator(key_of(start_i, end_i, data_type))->position(jd, jd2);
+                }));
+            },
+            py::arg("start_i"), py::arg("end_i"), py::arg("data_type"), py::arg("jd"), py::arg("jd2") = 0.0)
+        .def(
+            "segment_position_and_velocity",
+            [](kn::SpkKernelHandle& self, std::int32_t start_i, std::int32_t end_i, std::int32_t data_type,
+               double jd, double jd2) {
+                return position_velocity_tuple(without_gil([&] {
+                    return self.segment_evaluator(key_of(start_i, end_i, data_type))->position_and_velocity(jd, jd2);
+                }));
+            },
+            py::arg("start_i"), py::arg("end_i"), py::arg("data_type"), py::arg("jd"), py::arg("jd2") = 0.0)
+        .def("close", [](kn::SpkKernelHandle& self) { without_gil([&] { self.close(); }); })
+        .def("segment_cache_size",
+             [](kn::SpkKernelHandle& self) { return without_gil([&] { return self.segment_cache_size(); }); })
+        .def("segment_cache_limit", &kn::SpkKernelHandle::segment_cache_limit);
+}
+
+void register_avx2_probe(py::module_& m) { m.def("_runtime_avx2_available", &kn::runtime_avx2_available); }
+
+void register_interpolation(py::module_& m) {
+    constexpr auto descending = kn::CoefficientOrder::descending;
+    m.def(
+        "horner",
+        [](py::handle coeffs, double x) {
+            const std::vector<double> c = read_vector(coeffs, "Horner coefficients");
+            return kn::horner(c.data(), c.size(), x);
+        },
+        py::arg("coeffs"), py::arg("x"));
+    m.def(
+        "lagrange_interpolate",
+        [](py::handle x_pts, py::handle y_pts, double x) {
+            const std::vector<double> xs = read_vector(x_pts, "Lagrange x points");
+            const std::vector<double> ys = read_vector(y_pts, "Lagrange y points");
+            if (xs.size() != ys.size()) throw std::runtime_error("Lagrange points must have same size");
+            return kn::lagrange_interpolate(xs.data(), ys.data(), xs.size(), x);
+        },
+        py::arg("x_pts"), py::arg("y_pts"), py::arg("x"));
+    m.def(
+        "spk_chebyshev_record",
+        [=](py::handle coeff_record, double s) {
+            const Matrix c = read_matrix(coeff_record, "Evaluator coefficients");
+            std::vector<double> values(c.rows);
+            kn::chebyshev_record(c.values.data(), c.rows, c.cols, descending, s, values.data());
+            return to_list(values);
+        },
+        py::arg("coeff_record"), py::arg("s"));
+    m.def(
+        "spk_chebyshev_record_with_derivative",
+        [=](py::handle coeff_record, double s, double derivative_scale) {
+            const Matrix c = read_matrix(coeff_record, "Evaluator coefficients");
+            std::vector<double> values(c.rows), rates(c.rows);
+            kn::chebyshev_record_with_derivative(c.values.data(), c.rows, c.cols, descending, s, values.data(),
+                                                 rates.data());
+            for (double& r : rates) r *= derivative_scale;
+            return record_results(values, rates);
+        },
+        py::arg("coeff_record"), py::arg("s"), py::arg("derivative_scale"));
+
+    // One record of a series, with the index checked.
+    const auto series_record = [](const Array3& a, std::int64_t record_index) {
+        if (record_index < 0 || static_cast<std::uint64_t>(record_index) >= a.outer) {
+            throw std::runtime_error("Series evaluator record index is out of range");
+        }
+        return a.values.data() + static_cast<std::size_t>(record_index) * a.middle * a.inner;
+    };
+    m.def(
+        "spk_chebyshev_series_record",
+        [=](py::handle coefficients, std::int64_t record_index, double s) {
+            const Array3 a = read_array3(coefficients, "Series evaluator coefficients");
+            std::vector<double> values(a.middle);
+            kn::chebyshev_record(series_record(a, record_index), a.middle, a.inner, descending, s, values.data());
+            return to_list(values);
+        },
+        py::arg("coefficients"), py::arg("record_index"), py::arg("s"));
+    m.def(
+        "spk_chebyshev_series_record_with_derivative",
+        [=](py::handle coefficients, std::int64_t record_index, double s, double derivative_scale) {
+            const Array3 a = read_array3(coefficients, "Series evaluator coefficients");
+            std::vector<double> values(a.middle), rates(a.middle);
+            kn::chebyshev_record_with_derivative(series_record(a, record_index), a.middle, a.inner, descending, s,
+                                                 values.data(), rates.data());
+            for (double& r : rates) r *= derivative_scale;
+            return record_results(values, rates);
+        },
+        py::arg("coefficients"), py::arg("record_index"), py::arg("s"), py::arg("derivative_scale"));
+    m.def(
+        "spk_chebyshev_series_bulk_evaluate",
+        [=](py::handle coeff_series, py::iterable record_indices, py::handle s_values, py::handle derivative_scales,
+            bool need_rates) {
+            const Array3 a = read_array3(coeff_series, "Bulk evaluator coefficients");
+            std::vector<std::int64_t> indices;
+            for (py::handle item : record_indices) indices.push_back(item.cast<std::int64_t>());
+            if (indices.empty()) throw std::runtime_error("Bulk evaluator record indices cannot be empty");
+            const std::vector<double> s = read_vector(s_values, "Bulk evaluator s values");
+            const std::vector<double> scales = read_vector(derivative_scales, "Bulk evaluator derivative scales");
+            if (s.size() != indices.size() || scales.size() != indices.size()) {
+                throw std::runtime_error("Bulk evaluator workload arrays must have matching length");
+            }
+            const std::size_t count = indices.size();
+            std::vector<double> values(count * a.middle);
+            std::vector<double> rates(need_rates ? count * a.middle : 0);
+            without_gil([&] {
+                kn::chebyshev_series_bulk(a.values.data(), a.outer, a.middle, a.inner, descending, indices.data(),
+                                          s.data(), scales.data(), count, values.data(),
+                                          need_rates ? rates.data() : nullptr);
+            });
+            py::object rate_rows = need_rates ? py::object(to_list_of_rows(rates.data(), count, a.middle))
+                                              : py::object(py::none());
+            return py::make_tuple(to_list_of_rows(values.data(), count, a.middle), rate_rows);
+        },
+        py::arg("coeff_series"), py::arg("record_indices"), py::arg("s_values"), py::arg("derivative_scales"),
+        py::arg("need_rates"));
+    m.def(
+        "spk_type13_record",
+        [](py::handle epochs, py::handle states, std::int64_t window_size, double jd) {
+            const std::vector<double> e = read_vector(epochs, "Type13 epochs");
+            const Matrix st = read_matrix(states, "Type13 states");
+            if (st.rows != 6 || st.cols != e.size()) {
+                throw std::invalid_argument("Type13 states must have shape (6, epoch_count)");
+            }
+            kn::validate_type13_payload("spk_type13_record", e, st.values, window_size);
+            const kn::StateVector state = kn::hermite_type13(e.data(), st.values.data(), e.size(), window_size, jd);
+            return list_of(state.data(), 6);
+        },
+        py::arg("epochs"), py::arg("states"), py::arg("window_size"), py::arg("jd"));
+}
+
+void register_open_spk_kernel(py::module_& m) {
+    m.def("open_spk_kernel", [](const std::string& path) {
+        // Read while the lock is held: the interpreter may change the environment.
+        const std::uint64_t limit = kn::parse_segment_cache_limit(std::getenv("KELDA_NATIVE_SEGMENT_CACHE_MAX"));
+        return without_gil([&] { return make_handle<kn::SpkKernelHandle>(path, limit); });
+    });
+}
+
+void register_spk_payloads(py::module_& m) {
+    m.def(
+        "read_spk_chebyshev_segment_payload",
+        [](const std::string& path, std::int64_t start_i, std::int64_t end_i, bool little_endian,
+           std::int32_t data_type) {
+            const kn::ChebyshevPayload p = without_gil([&] {
+                return kn::read_spk_chebyshev_payload_file(path, start_i, end_i, little_endian, data_type,
+                                                           kn::CoefficientOrder::descending);
+            });
+            const auto ncomp = static_cast<std::size_t>(p.component_count);
+            const auto n = static_cast<std::size_t>(p.coefficient_count);
+            py::tuple records(static_cast<std::size_t>(p.record_count));
+            const double* c = p.coefficients.data();
+            for (std::size_t r = 0; r < records.size(); ++r) {
+                py::tuple components(ncomp);
+                for (std::size_t k = 0; k < ncomp; ++k, c += n) {
+                    py::tuple block(n);
+                    for (std::size_t i = 0; i < n; ++i) block[i] = py::float_(c[i]);
+                    components[k] = std::move(block);
+                }
+                records[r] = std::move(components);
+            }
+            py::dict d;
+            d["init"] = p.init;
+            d["intlen"] = p.intlen;
+            d["record_count"] = p.record_count;
+            d["component_count"] = p.component_count;
+            d["coefficient_count"] = p.coefficient_count;
+            d["coefficients"] = std::move(records);
+            return d;
+        },
+        py::arg("path"), py::arg("start_i"), py::arg("end_i"), py::arg("little_endian"), py::arg("data_type"));
+    m.def(
+        "load_spk_segment_evaluator",
+        [](const std::string& path, std::int32_t start_i, std::int32_t end_i, bool little_endian,
+           std::int32_t data_type) {
+            return without_gil([&] {
+                return kn::load_spk_segment_evaluator(path, key_of(start_i, end_i, data_type), little_endian);
+            });
+        },
+        py::arg("path"), py::arg("start_i"), py::arg("end_i"), py::arg("little_endian"), py::arg("data_type"));
+    m.def(
+        "read_spk_type13_segment_payload",
+        [](const std::string& path, std::int64_t start_i, std::int64_t end_i, bool little_endian) {
+            const kn::Type13Payload p =
+                without_gil([&] { return kn::read_spk_type13_payload_file(path, start_i, end_i, little_endian); });
+            const auto n = static_cast<std::size_t>(p.state_count);
+            py::tuple epochs(n);
+            for (std::size_t i = 0; i < n; ++i) epochs[i] = py::float_(p.epochs_jd[i]);
+            py::list states(6);
+            for (std::size_t c = 0; c < 6; ++c) {
+                py::tuple row(n);
+                for (std::size_t i = 0; i < n; ++i) row[i] = py::float_(p.states[c * n + i]);
+                states[c] = std::move(row);
+            }
+            py::dict d;
+            d["epochs_jd"] = std::move(epochs);
+            d["states"] = std::move(states);
+            d["window_size"] = p.window_size;
+            return d;
+        },
+        py::arg("path"), py::arg("start_i"), py::arg("end_i"), py::arg("little_endian"));
+}
 
 }  // namespace kelda::bindings

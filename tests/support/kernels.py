@@ -173,7 +173,9 @@ _DE421_BARYCENTRIC = [
 def build_de421_spk(path: str | os.PathLike) -> Path:
     """Write DE421 as NAIF distributes it: barycentres and the Sun relative to the
     solar-system barycentre, the Earth and the Moon relative to the Earth-Moon
-    barycentre (split from the geocentric Moon with the ephemeris' Earth/Moon mass ratio)."""
+    barycentre (split from the geocentric Moon with the ephemeris' Earth/Moon mass
+    ratio), and Mercury, Venus and Mars relative to their barycentres (at zero offset:
+    the ephemeris treats those planets as their systems' barycentres)."""
     import de421
 
     folder = Path(de421.__file__).parent
@@ -194,6 +196,8 @@ def build_de421_spk(path: str | os.PathLike) -> Path:
     moon_geocentric = np.load(folder / "jpl-moon.npy")
     arrays.append(segment(301, 3, moon_geocentric * (emrat / (1.0 + emrat)), "DE421 moon"))
     arrays.append(segment(399, 3, moon_geocentric * (-1.0 / (1.0 + emrat)), "DE421 earth"))
+    for planet, barycentre in ((199, 1), (299, 2), (499, 4)):
+        arrays.append(segment(planet, barycentre, np.zeros((1, 3, 3)), f"DE421 {planet}"))
     path = Path(path)
     tmp = path.with_name(path.name + f".{os.getpid()}.tmp")
     write_spk(tmp, arrays, internal_name=b"DE421 from the de421 package")

@@ -47,13 +47,22 @@ bool integral_in_range(double v, double limit) {
 double daf_double(const char* bytes, bool little_endian) { return load<double>(bytes, little_endian); }
 std::int32_t daf_int32(const char* bytes, bool little_endian) { return load<std::int32_t>(bytes, little_endian); }
 
-void daf_read_at(std::istream& in, std::int64_t offset, char* out, std::size_t count) {
+void daf_read_at(std::istream& in, std::int64_t offset, char* out, std::size_t count, const char* seek_failure,
+                 const char* read_failure) {
     in.clear();
-    if (offset < 0) throw std::runtime_error("failed to seek DAF record");
+    if (offset < 0) throw std::runtime_error(seek_failure);
     in.seekg(static_cast<std::streamoff>(offset));
-    if (!in) throw std::runtime_error("failed to seek DAF record");
+    if (!in) throw std::runtime_error(seek_failure);
     in.read(out, static_cast<std::streamsize>(count));
-    if (static_cast<std::size_t>(in.gcount()) != count) throw std::runtime_error("failed to read full DAF record");
+    if (static_cast<std::size_t>(in.gcount()) != count) throw std::runtime_error(read_failure);
+}
+
+std::int64_t daf_stream_size(std::istream& in) {
+    in.clear();
+    in.seekg(0, std::ios::end);
+    const std::streamoff end = in.tellg();  // -1 on failure
+    in.clear();
+    return static_cast<std::int64_t>(end);
 }
 
 DafCatalog read_daf_catalog(std::istream& in) {

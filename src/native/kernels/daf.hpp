@@ -43,10 +43,16 @@ struct DafCatalog {
 inline std::int64_t daf_record_offset(std::int64_t record) { return (record - 1) * 1024; }
 inline std::int64_t daf_word_offset(std::int64_t address) { return (address - 1) * 8; }
 
-// Seek to offset and read exactly count bytes, or throw the container's seek
-// or short-read failure. Clears a previous failure first, so one bad read does
-// not poison a shared stream.
-void daf_read_at(std::istream& in, std::int64_t offset, char* out, std::size_t count);
+// Seek to offset and read exactly count bytes, or throw the given seek or
+// short-read failure (by default the container's own). Clears a previous
+// failure first, so one bad read does not poison a shared stream.
+void daf_read_at(std::istream& in, std::int64_t offset, char* out, std::size_t count,
+                 const char* seek_failure = "failed to seek DAF record",
+                 const char* read_failure = "failed to read full DAF record");
+
+// The size of the stream in bytes, or -1 when it cannot be told. Payload
+// readers compare a trailer's claims with it before allocating.
+std::int64_t daf_stream_size(std::istream& in);
 
 // Byte-order helpers for values stored in the file.
 double daf_double(const char* bytes, bool little_endian);

@@ -1,0 +1,218 @@
+#include "native/eclipses/eclipses.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "native/geometry/coordinates.hpp"
+#include "native/search/roots.hpp"
+
+namespace kelda::native {
+
+namespace {
+
+// Tolerances (days) of the syzygy root scan, of the minimum-separation search
+// (relative: 1e-10 of the epoch plus 1e-11, some 20 s at present epochs), of
+// the contact refinement and of the candidate extremum scan.
+constexpr double kSyzygyRootTolerance = 1e-12;
+constexpr double kMidTolerance = 1e-10;
+constexpr double kContactTolerance = 1e-12;
+constexpr double kCandidateTolerance = 1e-9;
+// Half width (days) of the bracket searched for the minimum separation around a syzygy.
+constexpr double kMidHalfWindow = 1.0;
+// Width (days) of the window on each side of the minimum searched for a contact.
+constexpr double kSolarContactWindow = 0.1;
+constexpr double kLunarContactWindow = 0.2;
+// Danjon's enlargement of the Earth's shadow: the Moon's parallax plus one per cent.
+constexpr double kShadowEnlargement = 1.01;
+
+constexpr double kMaxCandidateSeparationDeg = 10.0;
+constexpr double kMaxCandidateStepDays = 5.0;
+
+constexpr const char* kCandidateStepError = "eclipse syzygy candidate step must be in (0, 5] days";
+constexpr const char* kEpochError = "native evaluator epoch must be finite";
+
+struct SunMoon {
+    Vec3 sun;
+    Vec3 moon;
+};
+
+SunMoon positions(IEvaluator& sun, IEvaluator& moon, double t) {
+    const StateVector s = sun.evaluate(t);
+    const StateVector m = moon.evaluate(t);
+    return {{s[0], s[1], s[2]}, {m[0], m[1], m[2]}};
+}
+
+// Angular radius (degrees) of a body of radius_km seen from distance_km.
+double angular_radius(double radius_km, double distance_km) {
+    return std::asin(std::clamp(radius_km / distance_km, -1.0, 1.0)) * kRadToDeg;
+}
+
+// Longitude of v in its own x-y plane, [0, 360); 0 for the zero vector.
+double plain_longitude(const Vec3& v) { return normalize_degrees(std::atan2(v.y, v.x) * kRadToDeg); }
+
+// x in (-180, 180]; x is a difference of reduced longitudes, so a few turns at most.
+double wrap_degrees(double x) {
+    while (x > 180.0) x -= 360.0;
+    while (x <= -180.0) x += 360.0;
+    return x;
+}
+
+// What tells a solar eclipse from a lunar one: the reference direction (the
+// Sun's or the antisolar point), the longitude offset that vanishes at the
+// syzygy, and the separation below which the disks meet.
+struct EclipseKind {
+    const char* type;
+    bool lunar;
+    double contact_window;
+    const char* step_error;
+    double r_sun_km;
+    double r_moon_km;
+    double r_earth_km;
+
+    Vec3 reference(const Vec3& sun) const { return lunar ? -sun : sun; }
+
+    double offset(const SunMoon& p) const {
+        return wrap_degrees(plain_longitude(p.sun) - plain_longitude(p.moon) - (lunar ? 180.0 : 0.0));
+    }
+
+    // Separation at which the Moon's disk first touches the Sun's (solar) or
+    // the Earth's penumbra (lunar).
+    double contact_limit(const SunMoon& p) const {
+        const double d_sun = p.sun.norm();
+        const double d_moon = p.moon.norm();
+        const double s_sun = angular_radius(r_sun_km, d_sun);
+        const double s_moon = angular_radius(r_moon_km, d_moon);
+        if (!lunar) return s_sun + s_moon;
+        const double parallax_moon = angular_radius(r_earth_km, d_moon);
+        const double parallax_sun = angular_radius(r_earth_km, d_sun);
+        return kShadowEnlargement * parallax_moon + s_sun + parallax_sun + s_moon;
+    }
+};
+
+std::vector<Event> find_eclipses(const EvaluatorPtr& sun_ptr, const EvaluatorPtr& moon_ptr, double jd_start,
+                                 double jd_end, double dt_days, const EclipseKind& kind, const char* missing_error) {
+    if (!sun_ptr || !moon_ptr) throw std::invalid_argument(missing_error);
+    if (!std::isfinite(jd_start) || !std::isfinite(jd_end)) throw std::invalid_argument(kEpochError);
+    IEvaluator& sun = *sun_ptr;
+    IEvaluator& moon = *moon_ptr;
+
+    const auto separation = [&](double t) {
+        const SunMoon p = positions(sun, moon, t);
+        return angular_separation(kind.reference(p.sun), p.moon);
+    };
+    const auto contact = [&](double t) {
+        const SunMoon p = positions(sun, moon, t);
+        return angular_separation(kind.reference(p.sun), p.moon) - kind.contact_limit(p);
+    };
+    const auto offset = [&](double t) { return kind.offset(positions(sun, moon, t)); };
+
+    // The offset also changes sign where it wraps across +-180 degrees, half a
+    // month from each syzygy. The separation there is near 180 degrees and no
+    // eclipse can be found, so such a bracket (its ends more than half a turn
+    // apart) is passed over instead of being refined onto the jump; this
+    // halves the work of a search.
+    const auto not_a_wrap = [](double f1, double f2) { return std::fabs(f2 - f1) <= 180.0; };
+    const std::vector<double> syzygies =
+        find_roots(offset, jd_start, jd_end, dt_days, kSyzygyRootTolerance, kind.step_error, not_a_wrap);
+
+    std::vector<Event> events;
+    for (const double t0 : syzygies) {
+        double t_mid = t0;
+        try {
+            t_mid = brent_minimize(separation, t0 - kMidHalfWindow, t0 + kMidHalfWindow, kMidTolerance);
+        } catch (const std::exception&) {
+            t_mid = t0;  // e.g. the bracket reaches beyond the ephemeris
+        }
+
+        const SunMoon p = positions(sun, moon, t_mid);
+        const double sigma = angular_separation(kind.reference(p.sun), p.moon);
+        if (!(kind.contact_limit(p) > sigma)) continue;
+
+        // First and last contact, where found within the window; an eclipse
+        // longer than the window, or an ephemeris ending inside it, leaves t_mid.
+        double t_start = t_mid;
+        double t_end = t_mid;
+        try {
+            const double w = kind.contact_window;
+            const double g_mid = contact(t_mid);
+            if (contact(t_mid - w) * g_mid < 0.0) t_start = brent_root(contact, t_mid - w, t_mid, kContactTolerance);
+            if (g_mid * contact(t_mid + w) < 0.0) t_end = brent_root(contact, t_mid, t_mid + w, kContactTolerance);
+        } catch (const std::exception&) {
+            t_start = t_mid;
+            t_end = t_mid;
+        }
+        events.push_back(Event{kind.type, t_mid, t_start, t_end, sigma, std::string()});
+    }
+    return events;
+}
+
+}  // namespace
+
+std::vector<double> find_eclipse_syzygy_candidates(const EvaluatorPtr& sun_ptr, const EvaluatorPtr& moon_ptr,
+                                                   double jd_start_tt, double jd_end_tt, bool lunar,
+                                                   double max_separation_deg, double step_days) {
+    if (!sun_ptr || !moon_ptr) throw std::invalid_argument("eclipse syzygy candidates require Sun and Moon evaluators");
+    if (!std::isfinite(jd_start_tt) || !std::isfinite(jd_end_tt)) {
+        throw std::invalid_argument("eclipse syzygy candidate bounds must be finite");
+    }
+    if (!(max_separation_deg > 0.0 && max_separation_deg <= kMaxCandidateSeparationDeg)) {
+        throw std::invalid_argument("eclipse syzygy candidate separation must be in (0, 10] degrees");
+    }
+    if (!(step_days > 0.0 && step_days <= kMaxCandidateStepDays)) throw std::invalid_argument(kCandidateStepError);
+
+    std::vector<double> candidates;
+    if (jd_start_tt > jd_end_tt || 2.0 * step_days > jd_end_tt - jd_start_tt) return candidates;
+
+    IEvaluator& sun = *sun_ptr;
+    IEvaluator& moon = *moon_ptr;
+    const auto reference = [lunar](const Vec3& s) { return lunar ? -s : s; };
+    const auto separation = [&](double t) {
+        const SunMoon p = positions(sun, moon, t);
+        return angular_separation(reference(p.sun), p.moon);
+    };
+
+    const std::vector<double> extrema =
+        find_extrema(separation, jd_start_tt, jd_end_tt, step_days, kCandidateTolerance, kCandidateStepError);
+    for (const double t : extrema) {
+        const SunMoon p = positions(sun, moon, t);
+        const Vec3 r = reference(p.sun);
+        const double n = r.norm() * p.moon.norm();
+        bool near = true;
+        if (n != 0.0) {
+            const double c = std::clamp(dot(r, p.moon) / n, -1.0, 1.0);
+            near = c >= 1.0 || (c > -1.0 && std::acos(c) * kRadToDeg <= max_separation_deg);
+        }
+        if (near && (candidates.empty() || std::fabs(t - candidates.back()) >= step_days)) candidates.push_back(t);
+    }
+    return candidates;
+}
+
+std::vector<Event> find_solar_eclipses(const EvaluatorPtr& sun, const EvaluatorPtr& moon, double jd_start,
+                                       double jd_end, double r_sun_km, double r_moon_km, double dt_days) {
+    const EclipseKind kind{"Solar Eclipse",
+                           false,
+                           kSolarContactWindow,
+                           "find_solar_eclipses: dt_days must be a finite positive step that advances the scan",
+                           r_sun_km,
+                           r_moon_km,
+                           0.0};
+    return find_eclipses(sun, moon, jd_start, jd_end, dt_days, kind,
+                         "find_solar_eclipses requires Sun and Moon evaluators");
+}
+
+std::vector<Event> find_lunar_eclipses(const EvaluatorPtr& sun, const EvaluatorPtr& moon, double jd_start,
+                                       double jd_end, double r_sun_km, double r_moon_km, double r_earth_km,
+                                       double dt_days) {
+    const EclipseKind kind{"Lunar Eclipse",
+                           true,
+                           kLunarContactWindow,
+                           "find_lunar_eclipses: dt_days must be a finite positive step that advances the scan",
+                           r_sun_km,
+                           r_moon_km,
+                           r_earth_km};
+    return find_eclipses(sun, moon, jd_start, jd_end, dt_days, kind,
+                         "find_lunar_eclipses requires Sun and Moon evaluators");
+}
+
+}  // namespace kelda::native

@@ -1,0 +1,280 @@
+#include "native/evaluators/planetary.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <stdexcept>
+
+#include "native/geometry/coordinates.hpp"
+
+namespace kelda::native {
+
+namespace {
+
+constexpr std::size_t kPublicRouteCount = 14;
+constexpr int kLightTimePasses = 3;
+constexpr double kLightTimeToleranceDays = 1e-14;
+// Gravitational deflection coefficients 2GM/c^2 (km) of the Sun, Jupiter and Saturn.
+constexpr double kSunDeflectionKm = 2.95325008;
+constexpr double kJupiterDeflectionKm = 0.00282;
+constexpr double kSaturnDeflectionKm = 0.000838;
+constexpr double kShortestVectorKm = 1e-10;
+constexpr double kDeflectionDenominatorFloor = 1e-8;
+constexpr double kSmallestProjectedKm2 = 1e-18;
+constexpr double kSecondsPerDay = 86400.0;
+
+enum Body { kSun, kMoon, kMercury, kVenus, kMars, kJupiter, kSaturn, kUranus, kNeptune, kPluto, kBodyCount };
+
+constexpr std::array<const char*, kBodyCount> kBodyNames = {"Sun",     "Moon",   "Mercury", "Venus",   "Mars",
+                                                            "Jupiter", "Saturn", "Uranus",  "Neptune", "Pluto"};
+
+Body body_from_name(const std::string& name) {
+    for (int b = 0; b < kBodyCount; ++b) {
+        if (name == kBodyNames[b]) return static_cast<Body>(b);
+    }
+    throw std::runtime_error("admitted evaluator received unsupported body: " + name);
+}
+
+struct Motion {
+    Vec3 position;
+    Vec3 velocity;
+};
+
+Motion operator+(const Motion& a, const Motion& b) { return {a.position + b.position, a.velocity + b.velocity}; }
+Motion operator-(const Motion& a, const Motion& b) { return {a.position - b.position, a.velocity - b.velocity}; }
+
+// A route's state with its velocity in km per day: type 3 segments store km per second.
+Motion route_state(const SpkSegment& segment, double t) {
+    const StateVector s = spk_segment_state(segment, t, 0.0);
+    const double scale = segment.data_type == 3 ? kSecondsPerDay : 1.0;
+    return {{s[0], s[1], s[2]}, Vec3{s[3], s[4], s[5]} * scale};
+}
+
+Vec3 route_position(const SpkSegment& segment, double t) {
+    const auto p = spk_segment_position(segment, t, 0.0);
+    return {p[0], p[1], p[2]};
+}
+
+// Barycentric states of the Earth and the ten bodies at one epoch.
+struct PublicGeometry {
+    Motion earth;
+    std::array<Motion, kBodyCount> bodies;
+
+    Motion geocentric(Body b) const { return bodies[b] - earth; }
+};
+
+PublicGeometry public_geometry(const std::array<const SpkSegment*, kPublicRouteCount>& routes, double t) {
+    std::array<Motion, kPublicRouteCount> r;
+    for (std::size_t i = 0; i < kPublicRouteCount; ++i) r[i] = route_state(*routes[i], t);
+    PublicGeometry g;
+    g.earth = r[1] + r[2];
+    g.bodies = {r[0], r[1] + r[3], r[4] + r[5], r[6] + r[7], r[8], r[9], r[10], r[11], r[12], r[13]};
+    return g;
+}
+
+// Bends the direction of p (geocentric, km) by the deflectors' gravity; keeps its length.
+Vec3 deflect(const Vec3& p, Body body, const PublicGeometry& g) {
+    const double d = p.norm();
+    if (d < kShortestVectorKm) return p;
+    struct Deflector {
+        Body body;
+        double coefficient_km;
+    };
+    const Deflector deflectors[] = {{kSun, kSunDeflectionKm}, {kJupiter, kJupiterDeflectionKm},
+                                    {kSaturn, kSaturnDeflectionKm}};
+    Vec3 u = p / d;
+    for (const Deflector& deflector : deflectors) {
+        if (deflector.body != kSun && deflector.body == body) continue;
+        const Vec3 q = g.geocentric(deflector.body).position;
+        const double o = q.norm();
+        if (o < kShortestVectorKm) continue;
+        const Vec3 b = d * u - q;
+        const double r = b.norm();
+        if (r < kShortestVectorKm) continue;
+        const Vec3 e = -q / o;  // from the deflector towards the observer
+        const Vec3 s = b / r;   // from the deflector towards the body
+        const double f = deflector.coefficient_km / (o * std::max(1.0 + dot(s, e), kDeflectionDenominatorFloor));
+        u = u + f * cross(u, cross(e, s));
+        u = u / u.norm();
+    }
+    return d * u;
+}
+
+// Kernel axes -> caller's equator (rotation) -> ecliptic of the obliquity.
+Vec3 to_ecliptic(const Vec3& p, const PlanetaryFrame& frame) {
+    const Vec3 a = frame.rotation * p;
+    const double eps = frame.obliquity_deg * kDegToRad;
+    const double c = std::cos(eps), s = std::sin(eps);
+    return {a.x, c * a.y + s * a.z, c * a.z - s * a.y};
+}
+
+// Rate of ecliptic longitude (deg/day) of a geometric geocentric motion, ecliptic of the obliquity only.
+double geometric_longitude_rate(const Motion& m, double obliquity_deg) {
+    const double eps = obliquity_deg * kDegToRad;
+    const double c = std::cos(eps), s = std::sin(eps);
+    const double x = m.position.x, y = c * m.position.y + s * m.position.z;
+    const double vx = m.velocity.x, vy = c * m.velocity.y + s * m.velocity.z;
+    const double d = x * x + y * y;
+    return d > kSmallestProjectedKm2 ? (vy * x - y * vx) / d * kRadToDeg : 0.0;
+}
+
+using SegmentList = std::vector<const SpkSegment*>;
+
+}  // namespace
+
+struct ResolvedPlanetaryRoutes {
+    std::array<const SpkSegment*, kPublicRouteCount> publics{};
+    std::vector<std::pair<std::string, SegmentList>> bodies;
+
+    const SegmentList* find(const std::string& name) const {
+        for (const auto& [key, segments] : bodies) {
+            if (key == name) return &segments;
+        }
+        return nullptr;
+    }
+};
+
+namespace {
+
+// The apparent direction of each requested body in the frame's ecliptic, and
+// its geometric geocentric motion at the frame's epoch.
+struct Apparent {
+    Vec3 ecliptic;
+    Motion geometric;
+};
+
+std::vector<Apparent> apparent_positions(const std::vector<std::string>& names, const ResolvedPlanetaryRoutes& routes,
+                                         const PlanetaryFrame& frame) {
+    const double t = frame.epoch_tdb;
+    const PublicGeometry g = public_geometry(routes.publics, t);
+    const std::size_t n = names.size();
+
+    std::vector<Body> bodies(n);
+    std::vector<double> tau(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        bodies[i] = body_from_name(names[i]);
+        tau[i] = (g.bodies[bodies[i]].position - g.earth.position).norm() / kLightKmPerDay;
+    }
+    std::vector<const SegmentList*> lists(n);
+    for (std::size_t i = 0; i < n; ++i) lists[i] = routes.find(names[i]);
+
+    std::vector<Vec3> p(n);
+    for (int pass = 0; pass < kLightTimePasses; ++pass) {
+        bool converged = true;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (lists[i] == nullptr) throw std::runtime_error("missing admitted route specs for body: " + names[i]);
+            Vec3 sum{};
+            for (const SpkSegment* segment : *lists[i]) sum = sum + route_position(*segment, t - tau[i]);
+            p[i] = sum - g.earth.position;
+            const double retarded = p[i].norm() / kLightKmPerDay;
+            if (!(std::fabs(retarded - tau[i]) < kLightTimeToleranceDays)) converged = false;
+            tau[i] = retarded;
+        }
+        if (converged) break;
+    }
+
+    std::vector<Apparent> out(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        Vec3 q = p[i];
+        if (bodies[i] != kSun && bodies[i] != kMoon) q = deflect(q, bodies[i], g);
+        q = apply_aberration_velocity(q, g.earth.velocity);
+        out[i] = {to_ecliptic(q, frame), g.geocentric(bodies[i])};
+    }
+    return out;
+}
+
+double ecliptic_longitude(const Vec3& v) { return normalize_degrees(std::atan2(v.y, v.x) * kRadToDeg); }
+
+ApparentPosition spherical(const std::string& name, const Vec3& v) {
+    const double r = v.norm();
+    if (r == 0.0) throw std::runtime_error("native planetary evaluator received a zero-magnitude equatorial vector");
+    ApparentPosition out;
+    out.name = name;
+    out.longitude_deg = ecliptic_longitude(v);
+    out.latitude_deg = std::asin(std::clamp(v.z / r, -1.0, 1.0)) * kRadToDeg;
+    out.distance_km = r;
+    return out;
+}
+
+void require_public_route_count(const PlanetaryRoutes& routes) {
+    if (routes.public_specs.size() != kPublicRouteCount) {
+        throw std::runtime_error("admitted planetary evaluator requires 14 public route specs");
+    }
+}
+
+}  // namespace
+
+NativePlanetaryEvaluator::NativePlanetaryEvaluator(std::shared_ptr<SpkKernelHandle> handle)
+    : handle_(std::move(handle)) {
+    if (!handle_) throw std::runtime_error("NativePlanetaryEvaluator requires a live NativeSpkKernelHandle");
+}
+
+ResolvedPlanetaryRoutes NativePlanetaryEvaluator::resolve(const PlanetaryRoutes& routes) {
+    auto fetch = [&](const SpkSegmentKey& key) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (segments_.count(key)) return;
+        }
+        SpkSegmentEvaluatorPtr loaded = handle_->segment_evaluator(key);  // never under our mutex
+        std::lock_guard<std::mutex> lock(mutex_);
+        segments_.emplace(key, std::move(loaded));  // an entry inserted meanwhile stays
+    };
+    for (const auto& key : routes.public_specs) fetch(key);
+    for (const auto& [name, keys] : routes.body_specs) {
+        for (const auto& key : keys) fetch(key);
+    }
+
+    // The map never loses entries, so these pointers stay valid for the evaluator's life.
+    ResolvedPlanetaryRoutes resolved;
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (std::size_t i = 0; i < kPublicRouteCount; ++i) {
+        resolved.publics[i] = &segments_.at(routes.public_specs[i])->segment();
+    }
+    for (const auto& [name, keys] : routes.body_specs) {
+        SegmentList segments;
+        segments.reserve(keys.size());
+        for (const auto& key : keys) segments.push_back(&segments_.at(key)->segment());
+        resolved.bodies.emplace_back(name, std::move(segments));
+    }
+    return resolved;
+}
+
+std::vector<ApparentPosition> NativePlanetaryEvaluator::evaluate(const std::vector<std::string>& bodies,
+                                                                 const PlanetaryRoutes& routes,
+                                                                 const PlanetaryFrame& frame) {
+    require_public_route_count(routes);
+    const ResolvedPlanetaryRoutes resolved = resolve(routes);
+    const std::vector<Apparent> apparent = apparent_positions(bodies, resolved, frame);
+    std::vector<ApparentPosition> out;
+    out.reserve(bodies.size());
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        ApparentPosition position = spherical(bodies[i], apparent[i].ecliptic);
+        position.speed_deg_per_day = geometric_longitude_rate(apparent[i].geometric, frame.obliquity_deg);
+        position.retrograde = position.speed_deg_per_day < 0.0;
+        out.push_back(std::move(position));
+    }
+    return out;
+}
+
+std::vector<ApparentPosition> NativePlanetaryEvaluator::evaluate_with_speed(
+    const std::vector<std::string>& bodies, const PlanetaryRoutes& routes, const PlanetaryFrame& frame,
+    double rate_step_days, const PlanetaryFrame& minus, const PlanetaryFrame& plus) {
+    require_public_route_count(routes);
+    const ResolvedPlanetaryRoutes resolved = resolve(routes);
+    const std::vector<Apparent> main = apparent_positions(bodies, resolved, frame);
+    std::vector<ApparentPosition> out;
+    out.reserve(bodies.size());
+    for (std::size_t i = 0; i < bodies.size(); ++i) out.push_back(spherical(bodies[i], main[i].ecliptic));
+    const std::vector<Apparent> before = apparent_positions(bodies, resolved, minus);
+    const std::vector<Apparent> after = apparent_positions(bodies, resolved, plus);
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        // The longitude change taken in [-180, 180).
+        double delta = std::fmod(ecliptic_longitude(after[i].ecliptic) - ecliptic_longitude(before[i].ecliptic) + 540.0, 360.0);
+        if (delta < 0.0) delta += 360.0;
+        out[i].speed_deg_per_day = (delta - 180.0) / (2.0 * rate_step_days);
+        out[i].retrograde = out[i].speed_deg_per_day < 0.0;
+    }
+    return out;
+}
+
+}  // namespace kelda::native

@@ -1,0 +1,15 @@
+// The four-lane AVX2 Clenshaw kernels for three-component records. Compiled
+// for AVX2 in their own unit; call them only when runtime_avx2_available().
+#pragma once
+
+#include <cstddef>
+
+#include "native/kernels/spk_payload.hpp"
+
+namespace kelda::native {
+
+void chebyshev_record3_avx2(const double* record, std::size_t n, CoefficientOrder order, double s, double* values);
+void chebyshev_record3_with_derivative_avx2(const double* record, std::size_t n, CoefficientOrder order, double s,
+                                            double* values, double* derivatives);
+
+}  // namespace kelda::native

@@ -1,0 +1,62 @@
+// One loaded SPK segment (types 2, 3 and 13), its state evaluation, and the
+// evaluator that owns it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "native/evaluators/evaluator.hpp"
+#include "native/kernels/spk_payload.hpp"
+
+namespace kelda::native {
+
+struct SpkSegment {
+    std::int32_t data_type = 0;  // 2, 3 or 13
+    double start_jd = 0.0;       // coverage, Julian days TDB, inclusive
+    double end_jd = 0.0;
+    ChebyshevPayload chebyshev;  // types 2 and 3
+    Type13Payload type13;        // type 13
+};
+
+// Position (km) at the epoch jd + jd2 (Julian days TDB). An epoch outside the
+// coverage (or not finite) is std::invalid_argument "SPK evaluator epoch is
+// outside descriptor coverage"; Chebyshev record selection may also fail
+// (see select_chebyshev_record).
+std::array<double, 3> spk_segment_position(const SpkSegment& segment, double jd, double jd2);
+
+// Position and velocity: km per day for types 2 and 13, km per second (as
+// stored) for type 3.
+StateVector spk_segment_state(const SpkSegment& segment, double jd, double jd2);
+
+// An IEvaluator over a segment held in memory. Immutable once built and
+// independent of the file or handle it came from.
+class SpkSegmentEvaluator final : public IEvaluator {
+public:
+    // Validates the payload of the segment's type under the label
+    // "SpkSegmentEvaluator" (std::invalid_argument "SpkSegmentEvaluator: ...").
+    explicit SpkSegmentEvaluator(SpkSegment segment);
+
+    const SpkSegment& segment() const { return segment_; }
+    std::int32_t data_type() const { return segment_.data_type; }
+    double start_jd() const { return segment_.start_jd; }
+    double end_jd() const { return segment_.end_jd; }
+
+    std::array<double, 3> position(double jd, double jd2 = 0.0) const { return spk_segment_position(segment_, jd, jd2); }
+    StateVector position_and_velocity(double jd, double jd2 = 0.0) const { return spk_segment_state(segment_, jd, jd2); }
+
+protected:
+    StateVector compute_state(double epoch) const override { return spk_segment_state(segment_, epoch, 0.0); }
+
+private:
+    SpkSegment segment_;
+};
+
+using SpkSegmentEvaluatorPtr = std::shared_ptr<SpkSegmentEvaluator>;
+
+// Coverage of a descriptor in Julian days from its TDB seconds past J2000;
+// std::invalid_argument "SPK descriptor coverage is invalid" unless both are
+// finite and start <= end.
+std::array<double, 2> spk_descriptor_coverage_jd(double start_seconds, double end_seconds);
+
+}  // namespace kelda::native

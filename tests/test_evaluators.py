@@ -1,0 +1,211 @@
+"""The evaluator tree: IEvaluator, the in-memory interpolators, the time-scale
+adaptor, the combinators, the observer shift and the catalogue star."""
+
+import math
+import threading
+
+import numpy as np
+import pytest
+
+import _kelda_native as kn
+
+J2000 = 2451545.0
+DAY = 86400.0
+
+
+def linear_chebyshev(a=(1.0, 2.0, 3.0), b=(4.0, 5.0, 6.0)):
+    """Two records of one day from J2000; each component is a_i s + b_i."""
+    return kn.ChebyshevEvaluator(0.0, DAY, 2, 3, 2, [v for _ in range(2) for pair in zip(a, b) for v in pair])
+
+
+# ---------------------------------------------------------------------------
+# Independent comparisons
+
+
+def test_tt_to_tdb_matches_cspice_unitim(tmp_path):
+    sp = pytest.importorskip("spiceypy")
+    lsk = tmp_path / "naif.tls"
+    lsk.write_text("\\begindata\nDELTET/DELTA_T_A = 32.184\nDELTET/K = 1.657D-3\nDELTET/EB = 1.671D-2\n"
+                   "DELTET/M = ( 6.239996D0 1.99096871D-7 )\nDELTET/DELTA_AT = ( 10, @1972-JAN-1 )\n\\begintext\n")
+    sp.furnsh(str(lsk))
+    try:
+        for jd_tt in np.linspace(J2000 - 40000, J2000 + 40000, 301):
+            tdb_seconds = sp.unitim((jd_tt - J2000) * DAY, "TDT", "TDB")
+            expected = jd_tt + (tdb_seconds - (jd_tt - J2000) * DAY) / DAY
+            assert kn.TtToTdbEvaluator.convert(jd_tt) == pytest.approx(expected, abs=np.spacing(expected))
+    finally:
+        sp.unload(str(lsk))
+
+
+def test_topocentric_site_matches_erfa():
+    erfa = pytest.importorskip("erfa")
+    target = kn.ChebyshevEvaluator(0.0, 10 * DAY, 1, 6, 1, [1e5, -2e5, 3e5, 10.0, 20.0, 30.0])
+    for lat, lon, height in [(0.0, 0.0, 0.0), (51.5, -0.1, 45.0), (-33.9, 151.2, 1200.0), (89.0, 200.0, 0.0)]:
+        topo = kn.TopocentricEvaluator(target, lat, lon, height)
+        for jd in (J2000 + 0.25, J2000 + 3.7, J2000 + 9.99):
+            site = erfa.gd2gc(1, math.radians(lon), math.radians(lat), height) / 1000.0
+            theta = erfa.gmst06(jd, 0.0, jd, 0.0)
+            rot = np.array([[math.cos(theta), -math.sin(theta), 0], [math.sin(theta), math.cos(theta), 0], [0, 0, 1]])
+            inertial = rot @ site
+            w = 6.30038736
+            expected = [1e5 - inertial[0], -2e5 - inertial[1], 3e5 - inertial[2],
+                        10.0 + w * inertial[1], 20.0 - w * inertial[0], 30.0]
+            assert topo.evaluate(jd) == pytest.approx(expected, rel=1e-12, abs=1e-8)
+
+
+def test_chebyshev_evaluator_matches_numpy():
+    cheb = np.polynomial.chebyshev
+    rng = np.random.default_rng(2)
+    for components in (1, 3, 4, 6):  # three components take the AVX2 path where available
+        coeffs = rng.normal(size=(3, components, 9))  # ascending
+        ev = kn.ChebyshevEvaluator(-DAY, 2 * DAY, 3, components, 9, coeffs[:, :, ::-1].ravel().tolist())
+        for jd in np.linspace(J2000 - 1, J2000 + 5, 37):
+            t = (jd - J2000) * DAY + DAY
+            k = min(int(t // (2 * DAY)), 2)
+            s = 2 * (t - k * 2 * DAY) / (2 * DAY) - 1
+            expected = [cheb.chebval(s, c) for c in coeffs[k]] + [0.0] * (6 - components)
+            assert ev.evaluate(jd) == pytest.approx(expected, rel=1e-13, abs=1e-13)
+
+
+# ---------------------------------------------------------------------------
+# Errors
+
+
+@pytest.mark.parametrize("args, message", [
+    ((0.0, DAY, 2, 7, 2, [0.0] * 5), "ChebyshevEvaluator: component count exceeds the six-value result vessel"),
+    ((0.0, 0.0, 2, 7, 2, [0.0] * 28), "ChebyshevEvaluator: init and interval must be finite with interval > 0"),
+    ((math.nan, DAY, 1, 3, 1, [0.0] * 3), "ChebyshevEvaluator: init and interval must be finite with interval > 0"),
+    ((0.0, DAY, 0, 3, 1, []), "ChebyshevEvaluator: invalid payload dimensions"),
+    ((0.0, DAY, -1, 3, 1, [0.0] * 3), "ChebyshevEvaluator: invalid payload dimensions"),
+    ((0.0, DAY, 2 ** 62, 4, 2 ** 62, [0.0]), "ChebyshevEvaluator: invalid payload dimensions"),
+    ((0.0, DAY, 1, 3, 2, [0.0] * 5), "ChebyshevEvaluator: coefficient payload size does not match dimensions"),
+    ((0.0, DAY, 1, 3, 1, [0.0, math.inf, 0.0]), "ChebyshevEvaluator: coefficients must be finite"),
+])
+def test_chebyshev_evaluator_validation(args, message):
+    with pytest.raises(ValueError, match=f"^{message}$"):
+        kn.ChebyshevEvaluator(*args)
+
+
+@pytest.mark.parametrize("epochs, states, window, message", [
+    ([1.0, 2.0, 3.0], [0.0] * 18, 4, r"Type13Evaluator: window must be in \[1, epoch_count\]"),
+    ([], [], 1, r"Type13Evaluator: window must be in \[1, epoch_count\]"),
+    ([1.0, 2.0, 3.0], [0.0] * 18, 0, r"Type13Evaluator: window must be in \[1, epoch_count\]"),
+    ([1.0, 2.0, 3.0], [0.0] * 17, 2, "Type13Evaluator: states must contain six rows per epoch"),
+    ([1.0, 1.0, 2.0], [0.0] * 18, 2, "Type13Evaluator: epochs must be finite and strictly increasing"),
+    ([1.0, math.nan, 2.0], [0.0] * 18, 2, "Type13Evaluator: epochs must be finite and strictly increasing"),
+    ([1.0, 2.0, 3.0], [0.0] * 17 + [math.nan], 2, "Type13Evaluator: states must be finite"),
+])
+def test_type13_evaluator_validation(epochs, states, window, message):
+    with pytest.raises(ValueError, match=f"^{message}$"):
+        kn.Type13Evaluator(epochs, states, window)
+
+
+def test_evaluation_errors():
+    ev = linear_chebyshev()
+    for bad in (math.nan, math.inf, -math.inf):
+        with pytest.raises(ValueError, match="^native evaluator epoch must be finite$"):
+            ev.evaluate(bad)
+        with pytest.raises(ValueError, match="^native evaluator epoch must be finite$"):
+            kn.NegateEvaluator(ev).evaluate(bad)
+    with pytest.raises(ValueError, match="^native evaluator epoch must be finite$"):
+        ev.evaluate_batch([J2000, math.nan])
+    for jd in (J2000 + 2.0000001, J2000 - 0.0000001):
+        with pytest.raises(ValueError, match="^ChebyshevEvaluator epoch is outside payload coverage$"):
+            ev.evaluate(jd)
+    with pytest.raises(ValueError, match="^TT evaluator epoch must be finite$"):
+        kn.TtToTdbEvaluator.convert(math.inf)
+    with pytest.raises(ValueError, match="^ChebyshevEvaluator epoch is outside payload coverage$"):
+        kn.TtToTdbEvaluator(ev).evaluate(J2000 + 3.0)
+    with pytest.raises(TypeError):
+        ev.evaluate("x")
+    with pytest.raises(TypeError):
+        kn.IEvaluator()
+
+
+@pytest.mark.parametrize("make, message", [
+    (lambda ev: kn.TtToTdbEvaluator(None), "TtToTdbEvaluator requires a raw evaluator"),
+    (lambda ev: kn.TtToTdbEvaluator(raw_tdb_evaluator=None), "TtToTdbEvaluator requires a raw evaluator"),
+    (lambda ev: kn.NegateEvaluator(None), "NegateEvaluator requires a source evaluator"),
+    (lambda ev: kn.RelativeEvaluator(None, ev).evaluate(J2000), "RelativeEvaluator requires first and second evaluators"),
+    (lambda ev: kn.RelativeEvaluator(ev, None).evaluate(J2000), "RelativeEvaluator requires first and second evaluators"),
+    (lambda ev: kn.SumEvaluator(ev, None).evaluate_batch([J2000]), "SumEvaluator requires first and second evaluators"),
+    (lambda ev: kn.TopocentricEvaluator(None, 0.0, 0.0, 0.0).evaluate(J2000),
+     "TopocentricEvaluator requires a target evaluator"),
+])
+def test_absent_evaluators_are_refused(make, message):
+    with pytest.raises(ValueError, match=f"^{message}$"):
+        make(linear_chebyshev())
+
+
+# ---------------------------------------------------------------------------
+# Behaviour
+
+
+def test_chebyshev_evaluator_coverage_and_components():
+    ev = linear_chebyshev()
+    assert ev.evaluate(J2000) == [4 - 1, 5 - 2, 6 - 3, 0.0, 0.0, 0.0]
+    assert ev.evaluate(J2000 + 2.0) == [5.0, 7.0, 9.0, 0.0, 0.0, 0.0]  # second record, s = 1
+    assert ev.evaluate(J2000 + 1.5) == [4.0, 5.0, 6.0, 0.0, 0.0, 0.0]
+    assert ev.evaluate_batch([]) == []
+    assert ev.evaluate_batch([J2000, J2000 + 1.5, J2000]) == [ev.evaluate(J2000), ev.evaluate(J2000 + 1.5),
+                                                               ev.evaluate(J2000)]
+
+
+def test_combinators():
+    a = linear_chebyshev()
+    b = linear_chebyshev((0.5, 0.25, 1.0), (-1.0, 2.0, 8.0))
+    jd = J2000 + 0.3
+    sa, sb = np.array(a.evaluate(jd)), np.array(b.evaluate(jd))
+    assert kn.RelativeEvaluator(a, a).evaluate(jd) == [0.0] * 6
+    assert kn.SumEvaluator(a, kn.NegateEvaluator(a)).evaluate(jd) == [0.0] * 6
+    assert kn.RelativeEvaluator(a, b).evaluate(jd) == (sa - sb).tolist()
+    assert kn.SumEvaluator(a, b).evaluate(jd) == (sa + sb).tolist()
+    assert kn.NegateEvaluator(b).evaluate(jd) == (-sb).tolist()
+    # The operands stay alive with the composite alone.
+    composite = kn.RelativeEvaluator(linear_chebyshev(), b)
+    assert composite.evaluate(jd) == (sa - sb).tolist()
+    for ev in (a, composite, kn.TtToTdbEvaluator(a), kn.NegateEvaluator(a), kn.FixedStarEvaluator(0, 0, 0, 0, 0, 0),
+               kn.TopocentricEvaluator(a, 0, 0, 0), kn.Type13Evaluator([J2000], [0.0] * 6, 1)):
+        assert isinstance(ev, kn.IEvaluator)
+    assert kn.LagrangeEvaluator is kn.Type13Evaluator
+
+
+def test_tt_to_tdb():
+    assert kn.TtToTdbEvaluator.convert(2451545.0) == 2451544.999999999
+    assert kn.TtToTdbEvaluator.convert(jd_tt=1e9) == 1e9
+    ev = linear_chebyshev()
+    jd_tt = J2000 + 0.5
+    assert kn.TtToTdbEvaluator(ev).evaluate(jd_tt) == ev.evaluate(kn.TtToTdbEvaluator.convert(jd_tt))
+
+
+def test_fixed_star():
+    assert kn.FixedStarEvaluator(0, 0, 0, 0, 0, 0).evaluate(J2000) == [9.4607e18, 0, 0, 0, 0, 0]
+    star = kn.FixedStarEvaluator(ra_deg=0, dec_deg=0, pmra_mas=0, pmdec_mas=0, parallax=1000, rv=10)
+    x0 = star.evaluate(J2000)[0]
+    assert kn.FixedStarEvaluator(0, 0, 0, 0, 1000, 0).evaluate(J2000)[0] == 30856775814913.67
+    assert star.evaluate(J2000 + 365.25)[0] - x0 == pytest.approx(315576000.0, rel=1e-9)
+    # One year of proper motion in declination moves the direction by that angle.
+    moving = kn.FixedStarEvaluator(30, 10, 0, 1000, math.nan, 0).evaluate(J2000 + 365.25)
+    x, y, z = moving[:3]
+    assert math.degrees(math.asin(z / math.hypot(x, y, z))) == pytest.approx(10 + 1 / 3600, abs=1e-9)
+
+
+def test_topocentric_changes_velocity_by_earth_rotation_only():
+    target = kn.ChebyshevEvaluator(0.0, 10 * DAY, 1, 6, 1, [0.0] * 6)
+    state = kn.TopocentricEvaluator(target, 0.0, 0.0, 0.0).evaluate(J2000 + 1.0)
+    assert math.hypot(*state[:3]) == pytest.approx(6378.137, rel=1e-15)
+    assert math.hypot(*state[3:]) == pytest.approx(6.30038736 * 6378.137, rel=1e-15)
+
+
+def test_threads_share_an_evaluator_tree():
+    a = linear_chebyshev()
+    tree = kn.TtToTdbEvaluator(kn.RelativeEvaluator(a, kn.NegateEvaluator(a)))
+    epochs = list(np.linspace(J2000 + 0.1, J2000 + 1.9, 2000))
+    expected = tree.evaluate_batch(epochs)
+    results = []
+    threads = [threading.Thread(target=lambda: results.append(tree.evaluate_batch(epochs))) for _ in range(4)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert results == [expected] * 4
