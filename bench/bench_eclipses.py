@@ -2,6 +2,7 @@
 
 import _kelda_native as kn
 from conftest import de421_kernel_path
+from support.evaluators import geocentric_evaluators
 from timing import best_time, report
 
 R_SUN_KM, R_MOON_KM, R_EARTH_KM = 696340.0, 1737.1, 6378.1366
@@ -9,19 +10,10 @@ START, END = 2415020.5, 2488069.5  # 1900-01-01 and 2100-01-01
 STEP_DAYS = 5.0
 
 
-def geocentric_sun_moon(path):
-    handle = kn.open_spk_kernel(str(path))
-    seg = {}
-    for summary in handle.catalog()["summaries"]:
-        _, _, target, center, _, data_type, start_i, end_i = summary["descriptor"]
-        seg[center, target] = handle.load_segment_evaluator(start_i, end_i, data_type)
-    earth = kn.SumEvaluator(seg[0, 3], seg[3, 399])
-    return kn.RelativeEvaluator(seg[0, 10], earth), kn.RelativeEvaluator(seg[3, 301], seg[3, 399])
-
-
 def run():
     path = de421_kernel_path()
-    sun, moon = geocentric_sun_moon(path)
+    bodies = geocentric_evaluators(kn.open_spk_kernel(str(path)))
+    sun, moon = bodies["sun"], bodies["moon"]
     ours = lambda: kn.find_lunar_eclipses(sun, moon, START, END, R_SUN_KM, R_MOON_KM, R_EARTH_KM, STEP_DAYS)
     ours_s = best_time(ours, repeat=3)
     from skyfield import api, eclipselib

@@ -13,23 +13,13 @@ from skyfield.relativity import add_aberration
 
 import _kelda_native as kn
 from conftest import de421_kernel_path
+from support.evaluators import geocentric_evaluators
 from support.nutation_rows import register_iau2000a
 from timing import best_time, report
 
 AU_KM = 149597870.7
 LAT, LON, AV, DAYS = 30.0, 31.25, 7.5, 365
 JD_START = 2460462.5  # 2024 June 1
-
-
-def native_evaluators(path):
-    from jplephem.spk import SPK
-
-    spk = SPK.open(str(path))
-    handle = kn.open_spk_kernel(str(path))
-    seg = {(s.center, s.target): handle.load_segment_evaluator(s.start_i, s.end_i, 2) for s in spk.segments}
-    spk.close()
-    earth = kn.SumEvaluator(seg[0, 3], seg[3, 399])
-    return kn.TtToTdbEvaluator(kn.RelativeEvaluator(seg[0, 10], earth)), kn.TtToTdbEvaluator(earth)
 
 
 class SkyfieldDay:
@@ -70,7 +60,8 @@ class SkyfieldDay:
 def run():
     register_iau2000a(kn)
     path = de421_kernel_path()
-    sun, earth = native_evaluators(path)
+    bodies = geocentric_evaluators(kn.open_spk_kernel(str(path)), tt=True)
+    sun, earth = bodies["sun"], bodies["earth"]
     # A star that never clears the horizon at 30 N: the scan runs all its days,
     # half of them (those with the star west of the Sun) with a crossing solve.
     star = kn.FixedStarEvaluator(101.0, -75.0, 0.0, 0.0, 0.0, 0.0)

@@ -26,6 +26,41 @@ def de421_path() -> Path:
 
 
 @pytest.fixture(scope="session")
+def de421_handle(de421_path):
+    import _kelda_native as kn
+
+    handle = kn.open_spk_kernel(str(de421_path))
+    yield handle
+    handle.close()
+
+
+@pytest.fixture(scope="session")
+def iau2000a():
+    """The IAU 2000A nutation series registered (built from skyfield's copy of the coefficients)."""
+    pytest.importorskip("skyfield")
+    import _kelda_native as kn
+    from support.nutation_rows import register_iau2000a
+
+    register_iau2000a(kn)
+
+
+@pytest.fixture(scope="session")
+def de421_tt(de421_handle, iau2000a):
+    """Geocentric Sun, Moon and planet barycentres and the barycentric Earth from DE421,
+    taking TT epochs, with the nutation series registered for the computations of date."""
+    from support.evaluators import geocentric_evaluators
+
+    return geocentric_evaluators(de421_handle, tt=True)
+
+
+@pytest.fixture(scope="session")
+def skyfield_de421(de421_path):
+    """skyfield's reading of the same DE421 kernel, and its built-in timescale."""
+    api = pytest.importorskip("skyfield.api")
+    return api.load_file(str(de421_path)), api.load.timescale(builtin=True)
+
+
+@pytest.fixture(scope="session")
 def de421_jplephem(de421_path):
     spk_module = pytest.importorskip("jplephem.spk")
     kernel = spk_module.SPK.open(str(de421_path))

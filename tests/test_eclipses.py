@@ -3,6 +3,7 @@ import math
 import pytest
 
 import _kelda_native as kn
+from support.evaluators import geocentric_evaluators
 
 J2000 = 2451545.0
 R_SUN_KM = 696340.0
@@ -23,24 +24,12 @@ def linear_evaluator(jd0, days, start_km, velocity_km_per_day):
     return kn.ChebyshevEvaluator((jd0 - J2000) * 86400.0, days * 86400.0, 1, 3, 2, coefficients)
 
 
-def segment_evaluators(path):
-    handle = kn.open_spk_kernel(str(path))
-    segments = {}
-    for summary in handle.catalog()["summaries"]:
-        _, _, target, center, _, data_type, start_i, end_i = summary["descriptor"]
-        segments[center, target] = handle.load_segment_evaluator(start_i, end_i, data_type)
-    return segments
-
-
 @pytest.fixture(scope="module")
-def de421(de421_path):
+def de421(de421_handle):
     """Geocentric Sun, Moon and planet evaluators composed from DE421 segments."""
-    seg = segment_evaluators(de421_path)
-    earth = kn.SumEvaluator(seg[0, 3], seg[3, 399])
-    bodies = {"sun": kn.RelativeEvaluator(seg[0, 10], earth), "moon": kn.RelativeEvaluator(seg[3, 301], seg[3, 399])}
-    for name, target in [("venus", 2), ("saturn", 6)]:
-        bodies[name] = kn.RelativeEvaluator(seg[0, target], earth)
-    bodies["earth"] = kn.RelativeEvaluator(earth, earth)  # the geocentre, for occultations
+    bodies = geocentric_evaluators(de421_handle)
+    bodies["venus"], bodies["saturn"] = bodies[2], bodies[6]
+    bodies["earth"] = kn.RelativeEvaluator(bodies["earth"], bodies["earth"])  # the geocentre, for occultations
     return bodies
 
 

@@ -11,34 +11,10 @@ VISIBLE = -0.5667
 SIRIUS = (101.287155, -16.716116, -546.01, -1223.07, 379.21, -5.5)
 
 
-@pytest.fixture(scope="module")
-def iau2000a():
-    from support.nutation_rows import register_iau2000a
-
-    register_iau2000a(kn)
-
-
-@pytest.fixture(scope="module")
-def de421(de421_path, iau2000a):
-    """Geocentric Sun and barycentric Earth from DE421, taking TT epochs."""
-    spk = pytest.importorskip("jplephem.spk").SPK.open(str(de421_path))
-    handle = kn.open_spk_kernel(str(de421_path))
-    seg = {(s.center, s.target): handle.load_segment_evaluator(s.start_i, s.end_i, 2) for s in spk.segments}
-    spk.close()
-    earth = kn.SumEvaluator(seg[0, 3], seg[3, 399])
-    return {"sun": kn.TtToTdbEvaluator(kn.RelativeEvaluator(seg[0, 10], earth)), "earth": kn.TtToTdbEvaluator(earth)}
-
-
-@pytest.fixture(scope="module")
-def sky(de421_path):
-    api = pytest.importorskip("skyfield.api")
-    return api.load_file(str(de421_path)), api.load.timescale(builtin=True)
-
-
-def sun_au(sky, t, aberration=True):
+def sun_au(skyfield_de421, t, aberration=True):
     from skyfield.relativity import add_aberration
 
-    eph, _ = sky
+    eph, _ = skyfield_de421
     p = (eph["sun"] - eph["earth"]).at(t).position.au
     if aberration:
         add_aberration(p, eph["earth"].at(t).velocity.au_per_d, np.linalg.norm(p) / 173.1446326846693)
@@ -59,10 +35,10 @@ def star_au(star, t):
 
 # --- Signed elongation against skyfield ---------------------------------------------
 
-def test_signed_elongation_matches_skyfield(de421, sky):
+def test_signed_elongation_matches_skyfield(de421_tt, skyfield_de421):
     from skyfield.framelib import ecliptic_frame
 
-    _, ts = sky
+    _, ts = skyfield_de421
     rng = np.random.default_rng(92)
     cache = kn.NutationEpochCache()
     worst = 0.0
@@ -72,21 +48,23 @@ def test_signed_elongation_matches_skyfield(de421, sky):
         t = ts.tt_jd(2451545.0 + rng.uniform(-30000.0, 18000.0))
         delta_t = (t.tt - t.ut1) * 86400.0
         rotation = ecliptic_frame.rotation_at(t)
-        lam = [math.degrees(math.atan2(v[1], v[0])) for v in (rotation @ star_au(star, t), rotation @ sun_au(sky, t))]
+        directions = (rotation @ star_au(star, t), rotation @ sun_au(skyfield_de421, t))
+        lam = [math.degrees(math.atan2(v[1], v[0])) for v in directions]
         want = (lam[0] - lam[1] + 180.0) % 360.0 - 180.0
         for nutation_cache in (None, cache):
-            got = kn.heliacal_signed_elongation(star, de421["sun"], t.ut1, delta_t, de421["earth"], nutation_cache)
+            got = kn.heliacal_signed_elongation(star, de421_tt["sun"], t.ut1, delta_t, de421_tt["earth"],
+                                                nutation_cache)
             assert -180.0 < got <= 180.0
             worst = max(worst, abs((got - want + 180.0) % 360.0 - 180.0))
     assert worst * 3600.0 < 0.005
     assert cache.size == 40
 
 
-def test_signed_elongation_aberrates_the_sun_only(de421):
+def test_signed_elongation_aberrates_the_sun_only(de421_tt):
     star = kn.FixedStarEvaluator(*SIRIUS)
     jd = 2460500.0
-    plain = kn.heliacal_signed_elongation(star, de421["sun"], jd)
-    aberrated = kn.heliacal_signed_elongation(star, de421["sun"], jd, earth_eval=de421["earth"])
+    plain = kn.heliacal_signed_elongation(star, de421_tt["sun"], jd)
+    aberrated = kn.heliacal_signed_elongation(star, de421_tt["sun"], jd, earth_eval=de421_tt["earth"])
     # Annual aberration displaces the Sun about 20.5 arcseconds towards the west.
     assert (aberrated - plain) * 3600.0 == pytest.approx(20.5, abs=0.5)
 
@@ -105,22 +83,22 @@ def test_arcus_visionis(mag, limiting, k, want):
 
 # --- Sirius from 30 degrees north ---------------------------------------------------------
 
-def sun_crossing(sky, lat, lon, midnight, av):
+def sun_crossing(skyfield_de421, lat, lon, midnight, av):
     """The morning instant (UT) at which skyfield's Sun stands at -av, or None."""
     optimize = pytest.importorskip("scipy.optimize")
-    _, ts = sky
+    _, ts = skyfield_de421
 
     def offset(jd):
-        return skyfield_altitude(ts.ut1_jd(jd), lat, lon, sun_au(sky, ts.ut1_jd(jd))) + av
+        return skyfield_altitude(ts.ut1_jd(jd), lat, lon, sun_au(skyfield_de421, ts.ut1_jd(jd))) + av
 
     if offset(midnight) * offset(midnight + 0.5) > 0:
         return None
     return optimize.brentq(offset, midnight, midnight + 0.5, xtol=1e-10)
 
 
-def seen_by_skyfield(sky, star, lat, lon, midnight, av):
-    _, ts = sky
-    crossing = sun_crossing(sky, lat, lon, midnight, av)
+def seen_by_skyfield(skyfield_de421, star, lat, lon, midnight, av):
+    _, ts = skyfield_de421
+    crossing = sun_crossing(skyfield_de421, lat, lon, midnight, av)
     if crossing is None:
         return False
     t = ts.ut1_jd(crossing)
@@ -128,8 +106,8 @@ def seen_by_skyfield(sky, star, lat, lon, midnight, av):
 
 
 @pytest.mark.parametrize("year", [1950, 2024])
-def test_sirius_rising_and_setting_from_cairo(de421, sky, year):
-    _, ts = sky
+def test_sirius_rising_and_setting_from_cairo(de421_tt, skyfield_de421, year):
+    _, ts = skyfield_de421
     lat, lon = 30.0, 31.25
     star = kn.FixedStarEvaluator(*SIRIUS)
     av = kn.arcus_visionis(-1.46, 6.5, 0.25)
@@ -137,7 +115,7 @@ def test_sirius_rising_and_setting_from_cairo(de421, sky, year):
     delta_t = (ts.ut1_jd(jd_start).tt - jd_start) * 86400.0  # skyfield's own delta T
     first_midnight = math.floor(0.5 + jd_start + lon / 360.0) - 0.5 - lon / 360.0
 
-    rising = kn.search_heliacal_rising(star, de421["sun"], jd_start, lat, lon, av, 365, delta_t, de421["earth"])
+    rising = kn.search_heliacal_rising(star, de421_tt["sun"], jd_start, lat, lon, av, 365, delta_t, de421_tt["earth"])
     assert rising.is_found and rising.event_kind == "heliacal_rising"
     # The reappearance of Sirius before dawn falls in early August in Egypt today.
     year_, month, day, _ = kn.calendar_from_jd(rising.jd_ut)
@@ -146,21 +124,21 @@ def test_sirius_rising_and_setting_from_cairo(de421, sky, year):
     assert rising.arcus_visionis == av and rising.elongation < 0 and rising.star_altitude > VISIBLE
     # skyfield agrees: the Sun stands at -av then, that morning is the first.
     t = ts.ut1_jd(rising.jd_ut)
-    assert skyfield_altitude(t, lat, lon, sun_au(sky, t)) == pytest.approx(-av, abs=1e-6)
+    assert skyfield_altitude(t, lat, lon, sun_au(skyfield_de421, t)) == pytest.approx(-av, abs=1e-6)
     assert skyfield_altitude(t, lat, lon, star_au(star, t)) == pytest.approx(rising.star_altitude, abs=1e-5)
-    assert not seen_by_skyfield(sky, star, lat, lon, first_midnight + rising.day_offset - 1, av)
+    assert not seen_by_skyfield(skyfield_de421, star, lat, lon, first_midnight + rising.day_offset - 1, av)
 
-    setting = kn.search_heliacal_setting(star, de421["sun"], jd_start, lat, lon, av, 365, delta_t, de421["earth"])
+    setting = kn.search_heliacal_setting(star, de421_tt["sun"], jd_start, lat, lon, av, 365, delta_t, de421_tt["earth"])
     assert setting.is_found and setting.event_kind == "heliacal_setting"
     # The last dawn with Sirius still above the western horizon: December.
     assert kn.calendar_from_jd(setting.jd_ut)[:2] in ((year, 12), (year + 1, 1))
     assert setting.elongation < -12.0 and setting.star_altitude > VISIBLE
-    assert not seen_by_skyfield(sky, star, lat, lon, first_midnight + setting.day_offset + 1, av)
+    assert not seen_by_skyfield(skyfield_de421, star, lat, lon, first_midnight + setting.day_offset + 1, av)
 
 
-def test_nutation_cache_changes_nothing_but_speed(de421):
+def test_nutation_cache_changes_nothing_but_speed(de421_tt):
     star = kn.FixedStarEvaluator(*SIRIUS)
-    args = (star, de421["sun"], kn.julian_day(2024, 7, 1), 30.0, 31.25, 7.5, 60, 69.2, de421["earth"])
+    args = (star, de421_tt["sun"], kn.julian_day(2024, 7, 1), 30.0, 31.25, 7.5, 60, 69.2, de421_tt["earth"])
     cache = kn.NutationEpochCache()
     plain = kn.search_heliacal_rising(*args)
     cached = kn.search_heliacal_rising(*args, nutation_cache=cache)
@@ -172,10 +150,10 @@ def test_nutation_cache_changes_nothing_but_speed(de421):
     assert cache.size == plain.day_offset + 2
 
 
-def test_searches_share_evaluators_across_threads(de421):
+def test_searches_share_evaluators_across_threads(de421_tt):
     star = kn.FixedStarEvaluator(*SIRIUS)
     cache = kn.NutationEpochCache()
-    args = (star, de421["sun"], kn.julian_day(2024, 7, 1), 30.0, 31.25, 7.5, 60, 69.2, de421["earth"])
+    args = (star, de421_tt["sun"], kn.julian_day(2024, 7, 1), 30.0, 31.25, 7.5, 60, 69.2, de421_tt["earth"])
     results = []
 
     def run():
@@ -201,10 +179,10 @@ JD0 = 2460380.5  # 2024 March 15, 0h UT: the first local midnight
 PLACES = {"A": (-30.0, 55.0), "B": (-30.0, -70.0), "C": (8.0, 55.0), "D": (3.0, 55.0)}
 
 
-def star_path(de421, places):
+def star_path(de421_tt, places):
     """A Chebyshev star whose record k (one day from JD0 - 1) holds places[k]."""
     obliquity = math.radians(23.4392911)
-    sun = np.array(de421["sun"].evaluate(JD0)[:3])
+    sun = np.array(de421_tt["sun"].evaluate(JD0)[:3])
     sun_lon = math.atan2(sun[1] * math.cos(obliquity) + sun[2] * math.sin(obliquity), sun[0])
     coefficients = []
     for day, name in enumerate(places):
@@ -217,25 +195,25 @@ def star_path(de421, places):
     return kn.ChebyshevEvaluator((JD0 - 1 - 2451545.0) * 86400.0, 86400.0, len(places), 3, 1, coefficients)
 
 
-def rising(de421, places, jd_start=JD0):
-    star = star_path(de421, places)
-    return kn.search_heliacal_rising(star, de421["sun"], jd_start, LAT, LON, 7.5, len(places) - 1, 0.0)
+def rising(de421_tt, places, jd_start=JD0):
+    star = star_path(de421_tt, places)
+    return kn.search_heliacal_rising(star, de421_tt["sun"], jd_start, LAT, LON, 7.5, len(places) - 1, 0.0)
 
 
-def setting(de421, places, factor, jd_start=JD0):
-    star = star_path(de421, places)
-    return kn.search_heliacal_setting(star, de421["sun"], jd_start, LAT, LON, 7.5, len(places) - 1, 0.0,
+def setting(de421_tt, places, factor, jd_start=JD0):
+    star = star_path(de421_tt, places)
+    return kn.search_heliacal_setting(star, de421_tt["sun"], jd_start, LAT, LON, 7.5, len(places) - 1, 0.0,
                                       setting_visibility_factor=factor)
 
 
-def test_constructed_places_are_what_they_claim(de421):
+def test_constructed_places_are_what_they_claim(de421_tt):
     # Each place's visibility and elongation on its own morning.
     for name, (offset, _) in PLACES.items():
-        star = star_path(de421, name * 3)
-        crossing = kn.find_sun_at_alt(de421["sun"], JD0, LAT, LON, -7.5, True, 0.0)
+        star = star_path(de421_tt, name * 3)
+        crossing = kn.find_sun_at_alt(de421_tt["sun"], JD0, LAT, LON, -7.5, True, 0.0)
         altitude = kn.target_topocentric_altitude(star, crossing, LAT, LON, use_refraction=False, delta_t=0.0)
         assert (altitude > VISIBLE) == (name != "B")
-        assert kn.heliacal_signed_elongation(star, de421["sun"], JD0 + 0.5, 0.0) == pytest.approx(offset, abs=0.5)
+        assert kn.heliacal_signed_elongation(star, de421_tt["sun"], JD0 + 0.5, 0.0) == pytest.approx(offset, abs=0.5)
 
 
 @pytest.mark.parametrize("places, jd_start, day", [
@@ -246,8 +224,8 @@ def test_constructed_places_are_what_they_claim(de421):
     ("BAAAAA", JD0 + 0.5, None),
     ("BCCDAA", JD0, 3),             # east of the Sun counts as unseen
 ])
-def test_rising_streaks(de421, places, jd_start, day):
-    event = rising(de421, places, jd_start)
+def test_rising_streaks(de421_tt, places, jd_start, day):
+    event = rising(de421_tt, places, jd_start)
     assert event.event_kind == "heliacal_rising"
     if day is None:
         assert not event.is_found
@@ -267,8 +245,8 @@ def test_rising_streaks(de421, places, jd_start, day):
     ("xCDDAABB", 0.5, 4, JD0),   # a shrunken elongation before any visible day stops nothing
     ("xABBBBBB", 0.5, None, JD0 + 0.5),  # seen only before jd_start
 ])
-def test_setting_latest_visible_day(de421, places, factor, day, jd_start):
-    event = setting(de421, places.replace("x", "B"), factor, jd_start)
+def test_setting_latest_visible_day(de421_tt, places, factor, day, jd_start):
+    event = setting(de421_tt, places.replace("x", "B"), factor, jd_start)
     if day is None:
         assert not event.is_found and event.jd_ut == 0.0 and event.day_offset == 0
     else:
@@ -296,7 +274,7 @@ GOOD = dict(jd_start=2460000.5, lat=30.0, lon=31.0, arcus_visionis_val=7.5, sear
     (dict(setting_visibility_factor=1.0001), "setting_visibility_factor must be in (0, 1]"),
     (dict(setting_visibility_factor=math.nan), "setting_visibility_factor must be in (0, 1]"),
 ])
-def test_search_validation(de421, change, message):
+def test_search_validation(de421_tt, change, message):
     star = kn.FixedStarEvaluator(*SIRIUS)
     args = {**GOOD, **change}
     searches = [kn.search_heliacal_setting]
@@ -304,15 +282,15 @@ def test_search_validation(de421, change, message):
         searches.append(kn.search_heliacal_rising)
     for search in searches:
         with pytest.raises(ValueError) as info:
-            search(star, de421["sun"], **args)
+            search(star, de421_tt["sun"], **args)
         assert str(info.value) == message
 
 
-def test_absent_evaluators_are_type_errors(de421):
+def test_absent_evaluators_are_type_errors(de421_tt):
     star = kn.FixedStarEvaluator(*SIRIUS)
     for search in (kn.search_heliacal_rising, kn.search_heliacal_setting):
         with pytest.raises(TypeError):
-            search(None, de421["sun"], **GOOD)
+            search(None, de421_tt["sun"], **GOOD)
         with pytest.raises(TypeError):
             search(star, None, **GOOD)
     with pytest.raises(TypeError):
@@ -321,13 +299,13 @@ def test_absent_evaluators_are_type_errors(de421):
         kn.HeliacalEvent()
 
 
-def test_a_runaway_delta_t_fails_in_the_evaluator(de421):
+def test_a_runaway_delta_t_fails_in_the_evaluator(de421_tt):
     star = kn.FixedStarEvaluator(*SIRIUS)
     with pytest.raises(ValueError, match="native evaluator epoch must be finite"):
-        kn.search_heliacal_rising(star, de421["sun"], **GOOD, delta_t_rate_seconds_per_day=math.inf)
+        kn.search_heliacal_rising(star, de421_tt["sun"], **GOOD, delta_t_rate_seconds_per_day=math.inf)
 
 
-def test_missing_nutation_tables_propagate(de421):
+def test_missing_nutation_tables_propagate(de421_tt):
     # Registering nothing is impossible once registered; a fresh interpreter shows the failure.
     import subprocess
     import sys

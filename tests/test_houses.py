@@ -156,14 +156,6 @@ def test_quadrant_systems_coincide_at_the_equator():
             assert worst(kn.calculate_houses_cusps(armc, 23.44, 0.0, 0.0, 0.0, system), reference) < 1e-9
 
 
-@pytest.fixture(scope="module")
-def iau2000a():
-    pytest.importorskip("skyfield")
-    from support.nutation_rows import register_iau2000a
-
-    register_iau2000a(kn)
-
-
 def test_reduce_local_angles_matches_erfa(iau2000a):
     # ERFA's IAU 2006/2000A apparent sidereal time (through the equation of the
     # origins, with TT for the precession polynomial) and IAU 2000A nutation.

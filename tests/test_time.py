@@ -410,6 +410,11 @@ def test_single_term_tables(registry):
     assert kn.nutation_2000a(J2000) == (0.0, 0.0)
 
 
+def test_mean_obliquity_at_j2000_and_its_docstring():
+    assert kn.mean_obliquity_p03(J2000) == 84381.406 / 3600
+    assert "IAU 2006 Mean Obliquity (P03 model)." in kn.mean_obliquity_p03.__doc__
+
+
 def test_nutation_epoch_cache_starts_empty():
     assert kn.NutationEpochCache().size == 0
 

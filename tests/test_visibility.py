@@ -163,42 +163,14 @@ def test_negative_counts_are_type_errors():
 
 # --- DE421 fixtures for the altitude and the Sun solver --------------------------
 
-@pytest.fixture(scope="module")
-def iau2000a():
-    from support.nutation_rows import register_iau2000a
-
-    register_iau2000a(kn)
-
-
-@pytest.fixture(scope="module")
-def de421(de421_path, iau2000a):
-    """Geocentric Sun and Moon and the barycentric Earth from DE421, taking TT epochs."""
-    spk = pytest.importorskip("jplephem.spk").SPK.open(str(de421_path))
-    handle = kn.open_spk_kernel(str(de421_path))
-    seg = {(s.center, s.target): handle.load_segment_evaluator(s.start_i, s.end_i, 2) for s in spk.segments}
-    spk.close()
-    earth = kn.SumEvaluator(seg[0, 3], seg[3, 399])
-    return {
-        "sun": kn.TtToTdbEvaluator(kn.RelativeEvaluator(seg[0, 10], earth)),
-        "moon": kn.TtToTdbEvaluator(kn.RelativeEvaluator(seg[3, 301], seg[3, 399])),
-        "earth": kn.TtToTdbEvaluator(earth),
-    }
-
-
-@pytest.fixture(scope="module")
-def sky(de421_path):
-    api = pytest.importorskip("skyfield.api")
-    return api.load_file(str(de421_path)), api.load.timescale(builtin=True)
-
-
-def skyfield_altitude(sky, body, t, lat, lon, aberration):
+def skyfield_altitude(skyfield_de421, body, t, lat, lon, aberration):
     """Geometric altitude by skyfield with our assumptions: the body at the TT
     of observation (no light time, no deflection), optionally aberrated by the
     Earth's barycentric velocity, seen from the WGS-84 surface, no refraction."""
     from skyfield.api import wgs84
     from skyfield.relativity import add_aberration
 
-    eph, _ = sky
+    eph, _ = skyfield_de421
     position = (eph[body] - eph["earth"]).at(t).position.au
     if aberration:
         velocity = eph["earth"].at(t).velocity.au_per_d
@@ -208,36 +180,36 @@ def skyfield_altitude(sky, body, t, lat, lon, aberration):
     return math.degrees(math.atan2(z, math.hypot(x, y)))
 
 
-def ours_altitude(de421, body, t, lat, lon, aberration):
-    return kn.target_topocentric_altitude(de421[body], t.ut1, lat, lon, use_refraction=False,
+def ours_altitude(de421_tt, body, t, lat, lon, aberration):
+    return kn.target_topocentric_altitude(de421_tt[body], t.ut1, lat, lon, use_refraction=False,
                                           delta_t=(t.tt - t.ut1) * 86400.0,
-                                          earth_eval=de421["earth"] if aberration else None)
+                                          earth_eval=de421_tt["earth"] if aberration else None)
 
 
 # --- Topocentric altitude against skyfield ---------------------------------------
 
 @pytest.mark.parametrize("body", ["sun", "moon"])
 @pytest.mark.parametrize("aberration", [False, True])
-def test_altitude_matches_skyfield(de421, sky, body, aberration):
+def test_altitude_matches_skyfield(de421_tt, skyfield_de421, body, aberration):
     # Same model on both sides; what remains (under a milliarcsecond) is the
     # equation of the equinoxes (complementary terms here, skyfield's own
     # series there) and the sidereal-time polynomial taken in UT here.
-    _, ts = sky
+    _, ts = skyfield_de421
     rng = np.random.default_rng(7 + aberration)
     worst = 0.0
     for _ in range(60):
         t = ts.tt_jd(J2000 + rng.uniform(-30000.0, 18000.0))
         lat, lon = rng.uniform(-89.0, 89.0), rng.uniform(-180.0, 180.0)
-        worst = max(worst, abs(ours_altitude(de421, body, t, lat, lon, aberration)
-                               - skyfield_altitude(sky, body, t, lat, lon, aberration)))
+        worst = max(worst, abs(ours_altitude(de421_tt, body, t, lat, lon, aberration)
+                               - skyfield_altitude(skyfield_de421, body, t, lat, lon, aberration)))
     assert worst * 3600.0 < 0.005
 
 
-def test_aberration_moves_the_sun_by_about_twenty_arcseconds(de421, sky):
-    _, ts = sky
+def test_aberration_moves_the_sun_by_about_twenty_arcseconds(de421_tt, skyfield_de421):
+    _, ts = skyfield_de421
     t = ts.tt_jd(2460400.3)
-    plain = ours_altitude(de421, "sun", t, 40.0, 10.0, False)
-    aberrated = ours_altitude(de421, "sun", t, 40.0, 10.0, True)
+    plain = ours_altitude(de421_tt, "sun", t, 40.0, 10.0, False)
+    aberrated = ours_altitude(de421_tt, "sun", t, 40.0, 10.0, True)
     assert 1.0 < abs(aberrated - plain) * 3600.0 < 20.6
 
 
@@ -246,8 +218,8 @@ def bennett(h, pressure, temperature):
         1.02 / math.tan(math.radians(h + 10.3 / (h + 5.11)))) / 60.0
 
 
-def test_refraction_is_added_above_minus_five_degrees(de421):
-    sun = de421["sun"]
+def test_refraction_is_added_above_minus_five_degrees(de421_tt):
+    sun = de421_tt["sun"]
     for jd in np.linspace(2460400.0, 2460401.0, 97):
         geometric = kn.target_topocentric_altitude(sun, jd, 35.0, 20.0, use_refraction=False)
         # Without refraction, pressure and temperature play no part.
@@ -261,10 +233,10 @@ def test_refraction_is_added_above_minus_five_degrees(de421):
     assert bennett(0.0, 1010.0, 10.0) == pytest.approx(0.48303212, abs=5e-9)
 
 
-def test_delta_t_shifts_the_ephemeris_epoch_only(de421):
+def test_delta_t_shifts_the_ephemeris_epoch_only(de421_tt):
     # The Moon at UT jd with delta_t d is the Moon of TT jd + d: same position
     # as delta_t 0 one d later, but seen under the Earth rotation of UT jd.
-    moon = de421["moon"]
+    moon = de421_tt["moon"]
     jd = 2460000.25
     zero = kn.target_topocentric_altitude(moon, jd, 10.0, 0.0, use_refraction=False, delta_t=0.0)
     shifted = kn.target_topocentric_altitude(moon, jd, 10.0, 0.0, use_refraction=False, delta_t=3600.0)
@@ -278,17 +250,17 @@ def test_delta_t_shifts_the_ephemeris_epoch_only(de421):
     (30.0, 31.0, -0.8333, True), (30.0, 31.0, -0.8333, False), (51.5, 0.0, -6.0, True), (51.5, 0.0, -18.0, False),
     (-33.9, 151.2, -12.0, True), (64.0, -22.0, -6.0, False), (0.0, -78.5, 0.0, True),
 ])
-def test_find_sun_at_alt_matches_scipy_on_skyfield(de421, sky, lat, lon, target, morning):
+def test_find_sun_at_alt_matches_scipy_on_skyfield(de421_tt, skyfield_de421, lat, lon, target, morning):
     optimize = pytest.importorskip("scipy.optimize")
-    _, ts = sky
+    _, ts = skyfield_de421
     for month in (1, 4, 7, 10):
         midnight = kn.julian_day(2024, month, 15, 0.0) - lon / 360.0
-        got = kn.find_sun_at_alt(de421["sun"], midnight, lat, lon, target, morning, 69.2, de421["earth"])
+        got = kn.find_sun_at_alt(de421_tt["sun"], midnight, lat, lon, target, morning, 69.2, de421_tt["earth"])
         t0 = midnight if morning else midnight + 0.5
 
         def offset(jd_ut):
             t = ts.ut1_jd(jd_ut)
-            return skyfield_altitude(sky, "sun", t, lat, lon, True) - target
+            return skyfield_altitude(skyfield_de421, "sun", t, lat, lon, True) - target
 
         if offset(t0) * offset(t0 + 0.5) > 0:
             assert got is None
@@ -305,32 +277,32 @@ def test_find_sun_at_alt_matches_scipy_on_skyfield(de421, sky, lat, lon, target,
     (30.0, 2460482.5, 89.0, True),    # never that high
     (30.0, 2460482.5, -0.8333, False),  # evening window given a morning day: still a setting, found
 ])
-def test_find_sun_at_alt_none_cases(de421, lat, jd_midnight, target, morning):
-    got = kn.find_sun_at_alt(de421["sun"], jd_midnight, lat, 0.0, target, morning)
+def test_find_sun_at_alt_none_cases(de421_tt, lat, jd_midnight, target, morning):
+    got = kn.find_sun_at_alt(de421_tt["sun"], jd_midnight, lat, 0.0, target, morning)
     if lat == 30.0 and target < 0:
         assert got is not None and jd_midnight + 0.5 <= got <= jd_midnight + 1.0
     else:
         assert got is None
 
 
-def test_find_sun_at_alt_crossing_is_at_the_target(de421):
+def test_find_sun_at_alt_crossing_is_at_the_target(de421_tt):
     # The solve stops on a 1e-10 day bracket: the Sun climbs about 4e-8 degree in that time.
-    got = kn.find_sun_at_alt(de421["sun"], 2460482.5, 45.0, 0.0, -12.0, True)
-    assert kn.target_topocentric_altitude(de421["sun"], got, 45.0, 0.0, use_refraction=False) == pytest.approx(
+    got = kn.find_sun_at_alt(de421_tt["sun"], 2460482.5, 45.0, 0.0, -12.0, True)
+    assert kn.target_topocentric_altitude(de421_tt["sun"], got, 45.0, 0.0, use_refraction=False) == pytest.approx(
         -12.0, abs=1e-7)
 
 
 # --- Altitude and solver: errors --------------------------------------------------
 
-def test_absent_evaluators_are_type_errors(de421):
+def test_absent_evaluators_are_type_errors(de421_tt):
     with pytest.raises(TypeError):
         kn.target_topocentric_altitude(None, 2460000.5, 0.0, 0.0)
     with pytest.raises(TypeError):
         kn.find_sun_at_alt(None, 2460000.5, 0.0, 0.0, -6.0, True)
 
 
-def test_evaluator_failures_propagate(de421):
+def test_evaluator_failures_propagate(de421_tt):
     with pytest.raises(ValueError, match="native evaluator epoch must be finite"):
-        kn.target_topocentric_altitude(de421["sun"], math.nan, 0.0, 0.0)
+        kn.target_topocentric_altitude(de421_tt["sun"], math.nan, 0.0, 0.0)
     with pytest.raises(ValueError, match="native evaluator epoch must be finite"):
-        kn.find_sun_at_alt(de421["sun"], math.inf, 0.0, 0.0, -6.0, True)
+        kn.find_sun_at_alt(de421_tt["sun"], math.inf, 0.0, 0.0, -6.0, True)

@@ -16,8 +16,6 @@ constexpr double kA2 = 40680631.59076899;
 constexpr double kB2 = 40408299.98466144;
 // A generator must meet the ground at least one lunar radius (km) beyond the Moon.
 constexpr double kMoonRadiusKm = 1737.4;
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kPi = 3.141592653589793;
 constexpr double kGoldenRatio = 0.6180339887498949;
 constexpr int kGoldenIterations = 56;
 // Tolerances of the validation of rows.

@@ -5,12 +5,12 @@
 #include <stdexcept>
 #include <utility>
 
+#include "native/geometry/coordinates.hpp"
+#include "native/time/calendar.hpp"
+
 namespace kelda::native {
 
 namespace {
-
-constexpr double kJ2000 = 2451545.0;
-constexpr double kSecondsPerDay = 86400.0;
 
 // TDB - TT model: amplitude (s), eccentricity term, mean-anomaly rate (rad/s)
 // and mean anomaly at J2000 (rad), the constants of the NAIF leap-second kernel.
@@ -18,7 +18,6 @@ constexpr double kTdbAmplitudeSeconds = 0.001657;
 constexpr double kOrbitEccentricity = 0.01671;
 constexpr double kMeanAnomalyRate = 1.99096871e-7;
 constexpr double kMeanAnomalyJ2000 = 6.239996;
-constexpr double kTwoPi = 6.283185307179586;
 constexpr int kMaxIterations = 8;
 constexpr double kTolerance = 1e-15;
 

@@ -24,7 +24,7 @@ ChebyshevEvaluator::ChebyshevEvaluator(double init, double intlen, std::int64_t 
 }
 
 StateVector ChebyshevEvaluator::compute_state(double epoch) const {
-    const double t = (epoch - kJ2000Jd) * kSecondsPerDay - init_;
+    const double t = (epoch - kJ2000) * kSecondsPerDay - init_;
     if (!(t >= 0.0 && t <= static_cast<double>(record_count_) * intlen_)) {
         throw std::invalid_argument("ChebyshevEvaluator epoch is outside payload coverage");
     }

@@ -5,14 +5,12 @@
 #include <utility>
 
 #include "native/geometry/coordinates.hpp"
+#include "native/time/calendar.hpp"
 
 namespace kelda::native {
 
 namespace {
 
-constexpr double kJ2000 = 2451545.0;
-constexpr double kDaysPerJulianCentury = 36525.0;
-constexpr double kDaysPerJulianYear = 365.25;
 constexpr double kSecondsPerJulianYear = 31557600.0;
 // Earth rotation angle at J2000.0 (turns) and its rate (turns per UT day).
 constexpr double kEraAtJ2000 = 0.779057273264;

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "native/geometry/coordinates.hpp"
+#include "native/time/calendar.hpp"
 
 namespace kelda::native {
 
@@ -21,7 +22,6 @@ constexpr double kSaturnDeflectionKm = 0.000838;
 constexpr double kShortestVectorKm = 1e-10;
 constexpr double kDeflectionDenominatorFloor = 1e-8;
 constexpr double kSmallestProjectedKm2 = 1e-18;
-constexpr double kSecondsPerDay = 86400.0;
 
 enum Body { kSun, kMoon, kMercury, kVenus, kMars, kJupiter, kSaturn, kUranus, kNeptune, kPluto, kBodyCount };
 

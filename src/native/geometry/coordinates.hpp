@@ -6,6 +6,9 @@
 
 namespace kelda::native {
 
+inline constexpr double kPi = 3.141592653589793;
+inline constexpr double kTwoPi = 6.283185307179586;
+inline constexpr double kArcsecToRad = 4.84813681109536e-6;
 inline constexpr double kDegToRad = 0.017453292519943295;
 inline constexpr double kRadToDeg = 57.29577951308232;
 // Speed of light in kilometres per day.

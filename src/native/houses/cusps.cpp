@@ -14,8 +14,6 @@ namespace kelda::native {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // A house-circle intersection this close to the horizon (in sine of altitude)
 // is taken to lie on it.
 constexpr double kHorizonTolerance = 1e-12;

@@ -101,7 +101,7 @@ void chebyshev_series_bulk(const double* coefficients, std::size_t records, std:
 
 RecordSelection select_chebyshev_record(double init, double intlen, std::int64_t record_count, double jd,
                                         double jd2) {
-    const double a = (jd - kJ2000Jd) * kSecondsPerDay - init;
+    const double a = (jd - kJ2000) * kSecondsPerDay - init;
     const double q1 = std::floor(a / intlen);
     const double b = jd2 * kSecondsPerDay;
     const double q2 = std::floor(b / intlen);

@@ -73,8 +73,8 @@ StateVector hermite_type13(const double* epochs_jd, const double* states, std::s
     double* x = scratch;
     double* z = scratch + m;
     double* coef = scratch + 3 * m;
-    for (std::size_t j = 0; j < m; ++j) x[j] = (epochs_jd[first + j] - kJ2000Jd) * kSecondsPerDay;
-    const double t = (jd - kJ2000Jd) * kSecondsPerDay;
+    for (std::size_t j = 0; j < m; ++j) x[j] = (epochs_jd[first + j] - kJ2000) * kSecondsPerDay;
+    const double t = (jd - kJ2000) * kSecondsPerDay;
 
     StateVector state{};
     for (std::size_t c = 0; c < 3; ++c) {

@@ -62,7 +62,7 @@ std::array<double, 2> PckKernelHandle::coverage(std::int32_t frame_class_id) con
         found = true;
     }
     if (!found) throw std::invalid_argument("PCK frame class ID is not present in the kernel");
-    return {first / kSecondsPerDay + kJ2000Jd, last / kSecondsPerDay + kJ2000Jd};
+    return {first / kSecondsPerDay + kJ2000, last / kSecondsPerDay + kJ2000};
 }
 
 SpkSegmentEvaluatorPtr PckKernelHandle::segment_evaluator(const PckDescriptor& d) {
@@ -72,8 +72,8 @@ SpkSegmentEvaluatorPtr PckKernelHandle::segment_evaluator(const PckDescriptor& d
     if (const auto it = cache_.find(key); it != cache_.end()) return it->second;
     SpkSegment segment;
     segment.data_type = 2;
-    segment.start_jd = d.start / kSecondsPerDay + kJ2000Jd;
-    segment.end_jd = d.end / kSecondsPerDay + kJ2000Jd;
+    segment.start_jd = d.start / kSecondsPerDay + kJ2000;
+    segment.end_jd = d.end / kSecondsPerDay + kJ2000;
     segment.chebyshev = read_spk_chebyshev_payload(stream_, d.start_address, d.end_address, catalog_.little_endian,
                                                    2, CoefficientOrder::ascending);
     auto evaluator = std::make_shared<SpkSegmentEvaluator>(std::move(segment));
@@ -83,7 +83,7 @@ SpkSegmentEvaluatorPtr PckKernelHandle::segment_evaluator(const PckDescriptor& d
 
 std::array<double, 3> PckKernelHandle::euler_angles(double jd_tdb, std::int32_t frame_class_id) {
     if (!std::isfinite(jd_tdb)) throw std::invalid_argument("PCK evaluation epoch must be finite JD TDB");
-    const double seconds = (jd_tdb - kJ2000Jd) * kSecondsPerDay;
+    const double seconds = (jd_tdb - kJ2000) * kSecondsPerDay;
     // Later segments take precedence over earlier ones.
     const auto it = std::find_if(descriptors_.rbegin(), descriptors_.rend(), [&](const PckDescriptor& d) {
         return d.frame_class_id == frame_class_id && d.start <= seconds && seconds <= d.end;

@@ -137,7 +137,7 @@ Type13Payload read_spk_type13_payload(std::istream& in, std::int64_t start_i, st
             p.states[c * count + i] = daf_double(raw.data() + (i * 6 + c) * 8, little_endian);
         }
         const double seconds = daf_double(raw.data() + (6 * count + i) * 8, little_endian);
-        p.epochs_jd[i] = seconds / kSecondsPerDay + kJ2000Jd;
+        p.epochs_jd[i] = seconds / kSecondsPerDay + kJ2000;
     }
     return p;
 }

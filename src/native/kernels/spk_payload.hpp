@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "native/time/calendar.hpp"
+
 namespace kelda::native {
 
 // Order of the coefficients of one component block: ascending stores T0 first
@@ -34,9 +36,6 @@ struct Type13Payload {
     std::vector<double> states;     // 6 x state_count, component-major (all x, then y, ...)
     std::vector<double> epochs_jd;  // Julian days TDB, ascending
 };
-
-inline constexpr double kJ2000Jd = 2451545.0;
-inline constexpr double kSecondsPerDay = 86400.0;
 
 // Components per record of an SPK Chebyshev type: 3 for type 2, 6 for type 3;
 // any other type is the runtime error "only SPK type 2 and type 3 payloads are supported".

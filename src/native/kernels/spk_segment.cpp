@@ -78,8 +78,8 @@ SpkSegmentEvaluator::SpkSegmentEvaluator(SpkSegment segment) : segment_(std::mov
 }
 
 std::array<double, 2> spk_descriptor_coverage_jd(double start_seconds, double end_seconds) {
-    const double start = start_seconds / kSecondsPerDay + kJ2000Jd;
-    const double end = end_seconds / kSecondsPerDay + kJ2000Jd;
+    const double start = start_seconds / kSecondsPerDay + kJ2000;
+    const double end = end_seconds / kSecondsPerDay + kJ2000;
     if (!std::isfinite(start) || !std::isfinite(end) || !(start <= end)) {
         throw std::invalid_argument("SPK descriptor coverage is invalid");
     }

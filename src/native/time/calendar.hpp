@@ -8,6 +8,7 @@ namespace kelda::native {
 // Julian day of J2000.0 (2000 January 1, 12h).
 inline constexpr double kJ2000 = 2451545.0;
 inline constexpr double kDaysPerJulianCentury = 36525.0;
+inline constexpr double kDaysPerJulianYear = 365.25;
 inline constexpr double kSecondsPerDay = 86400.0;
 
 // calendar_from_jd accepts Julian days within this distance of zero: far

@@ -8,14 +8,12 @@
 #include <string>
 #include <utility>
 
+#include "native/geometry/coordinates.hpp"
 #include "native/time/calendar.hpp"
 
 namespace kelda::native {
 
 namespace {
-
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kArcsecToRad = 4.84813681109536e-6;
 
 // The registered tables, prepared for evaluation. Both series share their
 // arguments (the tables repeat the same multiplier rows), so each distinct

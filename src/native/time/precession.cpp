@@ -10,9 +10,6 @@ namespace kelda::native {
 
 namespace {
 
-constexpr double kArcsecToRad = 4.84813681109536e-6;
-constexpr double kTwoPi = 6.283185307179586;
-
 // IAU 2006 bias-precession from the Fukushima-Williams angles (arcseconds,
 // T in Julian centuries TT from J2000): PB = R1(-eps_a) R3(-psi) R1(phi) R3(gamma).
 Mat3 iau2006_bias_precession(double t, double mean_obliquity_rad) {

@@ -2,15 +2,12 @@
 
 #include <cmath>
 
+#include "native/geometry/coordinates.hpp"
 #include "native/time/calendar.hpp"
 
 namespace kelda::native {
 
 namespace {
-
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kArcsecToRad = 4.84813681109536e-6;
-constexpr double kPi = 3.141592653589793;
 
 // ERA in turns before reduction (IAU 2000: 0.7790572732640 + 1.00273781191135448 Du).
 double rotation_turns(double jd_ut) {
