@@ -15,6 +15,7 @@ from skyfield.api import load, load_file
 
 import _kelda_native as kn
 from conftest import de421_kernel_path
+from support.evaluators import geocentric_evaluators
 from support.nutation_rows import register_iau2000a
 from timing import best_time, report
 
@@ -23,11 +24,9 @@ EPOCHS = 10_000
 
 
 def native_evaluators(path):
-    spk = SPK.open(str(path))
-    handle = kn.open_spk_kernel(str(path))
-    seg = {(s.center, s.target): handle.load_segment_evaluator(s.start_i, s.end_i, 2) for s in spk.segments}
-    spk.close()
-    return kn.SumEvaluator(seg[0, 1], seg[1, 199]), kn.SumEvaluator(seg[0, 3], seg[3, 399])
+    """Geocentric Mercury and an observer at the origin."""
+    mercury = geocentric_evaluators(kn.open_spk_kernel(str(path)))[1]
+    return mercury, kn.Type13Evaluator([-1e8, 1e8], [0.0] * 12, 2)
 
 
 def skyfield_stations(eph, ts):
@@ -60,16 +59,16 @@ def erfa_longitudes(jd, v):
 def run():
     path = de421_kernel_path()
     register_iau2000a(kn)
-    mercury, earth = native_evaluators(path)
+    mercury, origin = native_evaluators(path)
     days = YEAR[1] - YEAR[0]
 
     eph, ts = load_file(str(path)), load.timescale(builtin=True)
-    ours = kn.find_stations(mercury, earth, *YEAR, 1.0)
+    ours = kn.find_stations(mercury, origin, *YEAR, 1.0)
     theirs = skyfield_stations(eph, ts)
     assert len(ours) == len(theirs) and max(abs(a - b) for a, b in zip(ours, theirs)) * 86400.0 < 0.01
     report(
         "Mercury stations over 2024 at a 1-day step, per searched day",
-        best_time(lambda: kn.find_stations(mercury, earth, *YEAR, 1.0)) / days,
+        best_time(lambda: kn.find_stations(mercury, origin, *YEAR, 1.0)) / days,
         best_time(lambda: skyfield_stations(eph, ts), repeat=3) / days,
         "skyfield+scipy",
     )
@@ -82,12 +81,12 @@ def run():
         earth_ssb = spk[0, 3].compute(epochs) + spk[3, 399].compute(epochs)
         return (mercury_ssb - earth_ssb).T
 
-    ours = np.array(kn.ecliptic_longitude_batch(mercury, earth, list(epochs)))
+    ours = np.array(kn.ecliptic_longitude_batch(mercury, origin, list(epochs)))
     theirs = erfa_longitudes(epochs, positions())
     worst = np.abs((ours - theirs + 180.0) % 360.0 - 180.0).max() * 3600.0
     assert worst < 1e-5, worst
     epoch_list = list(epochs)
-    ours_s = best_time(lambda: kn.ecliptic_longitude_batch(mercury, earth, epoch_list), repeat=3) / EPOCHS
+    ours_s = best_time(lambda: kn.ecliptic_longitude_batch(mercury, origin, epoch_list), repeat=3) / EPOCHS
     report("ecliptic_longitude_batch, per epoch (ERFA vectorised)", ours_s,
            best_time(lambda: erfa_longitudes(epochs, positions()), repeat=3) / EPOCHS, "pyerfa+numpy")
 

@@ -46,31 +46,16 @@ def wrap(x):
 
 
 @pytest.fixture(scope="module")
-def iau2000a():
-    from support.nutation_rows import register_iau2000a
+def de421(de421_handle):
+    """Geocentric evaluators from DE421 (Mercury is key 1), taking TDB epochs."""
+    from support.evaluators import geocentric_evaluators
 
-    register_iau2000a(kn)
-
-
-@pytest.fixture(scope="module")
-def de421(de421_path):
-    """Barycentric evaluators from DE421, taking TDB epochs."""
-    spk = pytest.importorskip("jplephem.spk").SPK.open(str(de421_path))
-    handle = kn.open_spk_kernel(str(de421_path))
-    seg = {(s.center, s.target): handle.load_segment_evaluator(s.start_i, s.end_i, 2) for s in spk.segments}
-    spk.close()
-    return {
-        "sun": seg[0, 10],
-        "earth": kn.SumEvaluator(seg[0, 3], seg[3, 399]),
-        "moon": kn.SumEvaluator(seg[0, 3], seg[3, 301]),
-        "mercury": kn.SumEvaluator(seg[0, 1], seg[1, 199]),
-    }
+    return geocentric_evaluators(de421_handle)
 
 
 @pytest.fixture(scope="module")
-def sky(de421_path):
-    api = pytest.importorskip("skyfield.api")
-    return api.load_file(str(de421_path)), api.load.timescale(builtin=True)
+def sky(skyfield_de421):
+    return skyfield_de421
 
 
 @pytest.fixture(scope="module")
@@ -85,7 +70,7 @@ def j2000_ecliptic(sky):
 def mercury_ecliptic(de421, j2000_ecliptic):
     """Geocentric Mercury of DE421 in skyfield's J2000 ecliptic frame, sampled every 6 hours over 2024."""
     t = np.arange(YEAR_2024[0] - 3.0, YEAR_2024[1] + 3.0, 0.25)
-    s = np.array(kn.RelativeEvaluator(de421["mercury"], de421["earth"]).evaluate_batch(list(t)))
+    s = np.array(de421[1].evaluate_batch(list(t)))
     return sampled(t, s[:, :3] @ j2000_ecliptic.T, s[:, 3:] @ j2000_ecliptic.T)
 
 
@@ -129,7 +114,7 @@ def test_mercury_stations_2024(sky, j2000_ecliptic, mercury_ecliptic):
         vx, vy, _ = j2000_ecliptic @ p.velocity.km_per_s
         return (vy * x - vx * y) / (x * x + y * y)
 
-    assert_same_epochs(ours, scipy_roots(rate, *YEAR_2024, 1.0), tol_s=0.01)
+    assert_same_epochs(ours, scipy_roots(rate, *YEAR_2024, 1.0), tol_s=0.001)
 
     # The almanac's stations are those of the apparent place, seen about six
     # minutes of light time later; the geometric ones fall 5.5 to 7 minutes
@@ -152,23 +137,23 @@ def test_moon_ingresses_and_new_moons(de421, sky):
         x, y, _ = (eph[body] - earth).at(ts.tdb_jd(jd)).position.km
         return math.degrees(math.atan2(y, x)) % 360.0
 
-    ingresses = kn.find_ingresses(de421["moon"], de421["earth"], a, b, 0.5)
+    ingresses = kn.find_ingresses(de421["moon"], ORIGIN, a, b, 0.5)
     want = scipy_roots(lambda t: wrap(lon("moon", t) * 12.0) / 12.0, a, b, 0.5)
-    assert_same_epochs(ingresses, want, tol_s=0.01)
+    assert_same_epochs(ingresses, want, tol_s=0.001)
     assert all(1.5 < t2 - t1 < 3.0 for t1, t2 in zip(ingresses, ingresses[1:]))  # one sign at a time
 
-    conjunctions = kn.find_conjunctions(de421["moon"], de421["sun"], de421["earth"], a, b, 1.0)
+    conjunctions = kn.find_conjunctions(de421["moon"], de421["sun"], ORIGIN, a, b, 1.0)
     want = scipy_roots(lambda t: wrap(lon("moon", t) - lon("sun", t)), a, b, 1.0)
-    assert_same_epochs(conjunctions, want, tol_s=0.01)
+    assert_same_epochs(conjunctions, want, tol_s=0.001)
     assert len(conjunctions) == 2
 
-    quarters = kn.find_aspects(de421["moon"], de421["sun"], de421["earth"], 90.0, a, b, 1.0)
+    quarters = kn.find_aspects(de421["moon"], de421["sun"], ORIGIN, 90.0, a, b, 1.0)
     want = scipy_roots(lambda t: wrap(lon("moon", t) - lon("sun", t) - 90.0), a, b, 1.0)
-    assert_same_epochs(quarters, want, tol_s=0.01)
+    assert_same_epochs(quarters, want, tol_s=0.001)
 
     epochs = list(np.linspace(a, b, 7))
-    batch = kn.longitude_difference_batch(de421["moon"], de421["sun"], de421["earth"], epochs)
-    assert batch == [kn.longitude_difference(de421["moon"], de421["sun"], de421["earth"], t) for t in epochs]
+    batch = kn.longitude_difference_batch(de421["moon"], de421["sun"], ORIGIN, epochs)
+    assert batch == [kn.longitude_difference(de421["moon"], de421["sun"], ORIGIN, t) for t in epochs]
     for got, t in zip(batch, epochs):
         assert got == pytest.approx(wrap(lon("moon", t) - lon("sun", t)), abs=1e-9)
 
@@ -185,22 +170,25 @@ def test_sun_at_cardinal_longitudes_of_date(iau2000a, de421, sky):
         return lon.degrees
 
     for reference, aspect in [(0.0, 0.0), (90.0, 0.0), (0.0, 270.0), (-100.0, -80.0)]:
-        ours = kn.find_aspects_to_longitude(de421["sun"], de421["earth"], reference, aspect, *YEAR_2024, 2.0)
+        ours = kn.find_aspects_to_longitude(de421["sun"], ORIGIN, reference, aspect, *YEAR_2024, 2.0)
         want = scipy_roots(lambda t: wrap(lon_of_date(t) - reference - aspect), *YEAR_2024, 2.0)
-        assert_same_epochs(ours, want, tol_s=0.05)
+        assert_same_epochs(ours, want, tol_s=0.001)
         assert len(ours) == 1
 
 
 def test_angular_separation_and_declination(de421, sky):
+    """Seen from a moving observer: barycentric bodies minus the barycentric Earth."""
     eph, ts = sky
+    earth = de421["earth"]
+    mercury, sun = (kn.SumEvaluator(de421[key], earth) for key in (1, "sun"))
     epochs = list(np.linspace(*YEAR_2024, 9))
-    declinations = kn.declination_batch(de421["mercury"], de421["earth"], epochs)
+    declinations = kn.declination_batch(mercury, earth, epochs)
     for t, dec in zip(epochs, declinations):
         at = ts.tdb_jd(t)
         m, s = ((eph[name] - eph["earth"]).at(at) for name in ("mercury", "sun"))
         want = math.degrees(math.asin(m.position.km[2] / np.linalg.norm(m.position.km)))
         assert dec == pytest.approx(want, abs=1e-9)
-        got = kn.angular_separation(de421["mercury"], de421["sun"], de421["earth"], t)
+        got = kn.angular_separation(mercury, sun, earth, t)
         assert got == pytest.approx(m.separation_from(s).degrees, abs=1e-9)
 
 
@@ -225,8 +213,8 @@ def erfa_longitude_of_date(v, jd_tt):
 
 def test_ecliptic_longitude_batch_matches_erfa(iau2000a, de421):
     epochs = list(np.linspace(2415100.0, 2469700.0, 50))
-    got = kn.ecliptic_longitude_batch(de421["mercury"], de421["earth"], epochs)
-    rel = np.array(kn.RelativeEvaluator(de421["mercury"], de421["earth"]).evaluate_batch(epochs))
+    got = kn.ecliptic_longitude_batch(de421[1], ORIGIN, epochs)
+    rel = np.array(de421[1].evaluate_batch(epochs))
     worst = max(abs(wrap(g - erfa_longitude_of_date(s[:3], t))) for g, s, t in zip(got, rel, epochs))
     assert worst * 3600.0 < 1e-6
 
@@ -315,7 +303,7 @@ def test_non_finite_aspect_angles_find_nothing(iau2000a, mover, angle):
 # --- SearchPool ---------------------------------------------------------------------------
 
 def test_search_pool_runs_the_union_of_its_tasks_sorted(de421, mercury_ecliptic):
-    sun, moon, earth = de421["sun"], de421["moon"], de421["earth"]
+    sun, moon, earth = de421["sun"], de421["moon"], ORIGIN
     a, b = YEAR_2024
     pool = kn.SearchPool()
     pool.add_station_task(mercury_ecliptic, ORIGIN)
