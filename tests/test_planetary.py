@@ -23,15 +23,8 @@ def frame_of_date(jd_tdb):
 
 
 @pytest.fixture(scope="module")
-def handle(de421_path):
-    h = kn.open_spk_kernel(str(de421_path))
-    yield h
-    h.close()
-
-
-@pytest.fixture(scope="module")
-def routes(handle):
-    return planetary_routes(handle.catalog())
+def routes(de421_handle):
+    return planetary_routes(de421_handle.catalog())
 
 
 @pytest.fixture(scope="module")
@@ -65,8 +58,8 @@ def wrapped(delta_deg):
     return (delta_deg + 180.0) % 360.0 - 180.0
 
 
-def test_apparent_positions_agree_with_skyfield(handle, routes, skyfield_positions):
-    evaluator = kn.NativePlanetaryEvaluator(handle)
+def test_apparent_positions_agree_with_skyfield(de421_handle, routes, skyfield_positions):
+    evaluator = kn.NativePlanetaryEvaluator(de421_handle)
     worst = {}
     for jd in EPOCHS:
         theirs = skyfield_positions(jd)
@@ -82,8 +75,8 @@ def test_apparent_positions_agree_with_skyfield(handle, routes, skyfield_positio
         assert mas < (5.0 if name == "Moon" else 1.0), (name, mas)
 
 
-def test_speeds_agree_with_central_differences(handle, routes, skyfield_positions):
-    evaluator = kn.NativePlanetaryEvaluator(handle)
+def test_speeds_agree_with_central_differences(de421_handle, routes, skyfield_positions):
+    evaluator = kn.NativePlanetaryEvaluator(de421_handle)
     public, body_specs = routes
     step = 0.5
     for jd in EPOCHS[2:6]:
@@ -103,7 +96,7 @@ def test_speeds_agree_with_central_differences(handle, routes, skyfield_position
             assert plain_entry[4] == pytest.approx(expected, abs=2e-3 * max(1.0, abs(expected))), name
 
 
-def test_type3_route_velocities_are_taken_per_day(tmp_path, de421_path, handle, routes):
+def test_type3_route_velocities_are_taken_per_day(tmp_path, de421_handle, routes):
     """The Earth's velocity (for aberration) from type 3 segments, which store km/s."""
     from numpy.polynomial import chebyshev
 
@@ -139,15 +132,15 @@ def test_type3_route_velocities_are_taken_per_day(tmp_path, de421_path, handle, 
     matrix, eps = frame_of_date(jd)
     ours = evaluator.evaluate_all_planets_apparent_geocentric_ecliptic(
         ["Sun"], only_earth_public, {"Sun": [type3_specs[(3, 0)]]}, jd, eps, matrix)
-    reference = kn.NativePlanetaryEvaluator(handle).evaluate_all_planets_apparent_geocentric_ecliptic(
+    reference = kn.NativePlanetaryEvaluator(de421_handle).evaluate_all_planets_apparent_geocentric_ecliptic(
         ["Sun"], [public[1], public[1], public[2]] + [public[1]] * 11, {"Sun": [public[1]]}, jd, eps, matrix)
     assert ours[0][1] == pytest.approx(reference[0][1], abs=1e-9)
     assert ours[0][2] == pytest.approx(reference[0][2], abs=1e-9)
     mixed.close()
 
 
-def test_message_table(handle, routes):
-    evaluator = kn.NativePlanetaryEvaluator(handle)
+def test_message_table(de421_handle, routes):
+    evaluator = kn.NativePlanetaryEvaluator(de421_handle)
     public, body_specs = routes
     matrix, eps = frame_of_date(2451545.0)
     call = evaluator.evaluate_all_planets_apparent_geocentric_ecliptic
@@ -179,8 +172,8 @@ def test_message_table(handle, routes):
             call(["Mars"], public, {bad_key: bad_item}, 2451545.0, eps, matrix)
 
 
-def test_accepted_shapes_and_empty_request(handle, routes):
-    evaluator = kn.NativePlanetaryEvaluator(handle)
+def test_accepted_shapes_and_empty_request(de421_handle, routes):
+    evaluator = kn.NativePlanetaryEvaluator(de421_handle)
     public, body_specs = routes
     matrix, eps = frame_of_date(2451545.0)
     lists = [list(spec) for spec in public]
@@ -221,8 +214,8 @@ def test_segments_stay_when_the_handle_cache_is_disabled(de421_path, routes, mon
     assert evaluate(evaluator, routes, 2451545.0) == first
 
 
-def test_threads_through_one_evaluator_match_serial_calls(handle, routes):
-    evaluator = kn.NativePlanetaryEvaluator(handle)
+def test_threads_through_one_evaluator_match_serial_calls(de421_handle, routes):
+    evaluator = kn.NativePlanetaryEvaluator(de421_handle)
     epochs = [2440000.5 + 37.25 * k for k in range(48)]
     serial = [evaluate(evaluator, routes, jd) for jd in epochs]
     results = [None] * len(epochs)

@@ -1,4 +1,4 @@
-"""Route specifications for the planetary evaluator, found in a kernel's catalog."""
+"""Segment routes for the planetary evaluator, found in a kernel's catalog."""
 
 BODIES = ["Sun", "Moon", "Mercury", "Venus", "Mars", "Jupiter", "Saturn", "Uranus", "Neptune", "Pluto"]
 

@@ -129,20 +129,8 @@ std::vector<Event> find_eclipses(const EvaluatorPtr& sun_ptr, const EvaluatorPtr
         const double sigma = angular_separation(kind.reference(p.sun), p.moon);
         if (!(kind.contact_limit(p) > sigma)) continue;
 
-        // First and last contact, where found within the window; an eclipse
-        // longer than the window, or an ephemeris ending inside it, leaves t_mid.
-        double t_start = t_mid;
-        double t_end = t_mid;
-        try {
-            const double w = kind.contact_window;
-            const double g_mid = contact(t_mid);
-            if (contact(t_mid - w) * g_mid < 0.0) t_start = brent_root(contact, t_mid - w, t_mid, kContactTolerance);
-            if (g_mid * contact(t_mid + w) < 0.0) t_end = brent_root(contact, t_mid, t_mid + w, kContactTolerance);
-        } catch (const std::exception&) {
-            t_start = t_mid;
-            t_end = t_mid;
-        }
-        events.push_back(Event{kind.type, t_mid, t_start, t_end, sigma, std::string()});
+        const ContactTimes contacts = contacts_around(contact, t_mid, kind.contact_window, kContactTolerance);
+        events.push_back(Event{kind.type, t_mid, contacts.first, contacts.last, sigma, std::string()});
     }
     return events;
 }

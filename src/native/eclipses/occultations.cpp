@@ -62,17 +62,8 @@ std::vector<OccultationEvent> find_occultations(IEvaluator& target1, double r1_k
         // the apparent radii change far less than the separation does.
         const auto contact = [&](double u) { return separation(u) - (s1 + s2); };
         const double w = std::min(dt, kMaxContactWindow);
-        double t_start = t;
-        double t_end = t;
-        try {
-            const double g_mid = contact(t);
-            if (contact(t - w) * g_mid < 0.0) t_start = brent_root(contact, t - w, t, kOccultationTolerance);
-            if (g_mid * contact(t + w) < 0.0) t_end = brent_root(contact, t, t + w, kOccultationTolerance);
-        } catch (const std::exception&) {
-            t_start = t;
-            t_end = t;
-        }
-        events.push_back(OccultationEvent{t, sigma, t_start, t_end, is_total});
+        const ContactTimes contacts = contacts_around(contact, t, w, kOccultationTolerance);
+        events.push_back(OccultationEvent{t, sigma, contacts.first, contacts.last, is_total});
     }
     return events;
 }

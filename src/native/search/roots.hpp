@@ -305,4 +305,26 @@ double solve_light_time(Target target, const Vec3& observer_pos, double t_obs, d
     return tau;
 }
 
+// The first and last zero of g within `window` either side of t_mid, refined
+// where g changes sign over that half window; t_mid where it does not, or
+// where an evaluation fails (an event longer than the window, an ephemeris
+// ending inside it).
+struct ContactTimes {
+    double first;
+    double last;
+};
+
+template <class F>
+ContactTimes contacts_around(F g, double t_mid, double window, double tol) {
+    ContactTimes out{t_mid, t_mid};
+    try {
+        const double g_mid = g(t_mid);
+        if (g(t_mid - window) * g_mid < 0.0) out.first = brent_root(g, t_mid - window, t_mid, tol);
+        if (g_mid * g(t_mid + window) < 0.0) out.last = brent_root(g, t_mid, t_mid + window, tol);
+    } catch (const std::exception&) {
+        out = {t_mid, t_mid};
+    }
+    return out;
+}
+
 }  // namespace kelda::native
