@@ -11,8 +11,13 @@ say() { printf '[kelda] %s\n' "$*" >&2; }
 
 build() {
   say "building _kelda_native with $("$python" --version)"
-  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPython_EXECUTABLE="$python" >/dev/null
-  cmake --build "$build_dir"
+  local generator=() pybind11_dir
+  command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
+  # pybind11 installed with pip keeps its CMake files inside the Python package.
+  pybind11_dir=$("$python" -m pybind11 --cmakedir 2>/dev/null || true)
+  cmake -S . -B "$build_dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DPython_EXECUTABLE="$python" \
+    ${pybind11_dir:+-Dpybind11_DIR="$pybind11_dir"} >/dev/null
+  cmake --build "$build_dir" --parallel
 }
 
 task=${1:-test}; shift || true
