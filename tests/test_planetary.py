@@ -70,7 +70,6 @@ def test_apparent_positions_agree_with_skyfield(de421_handle, routes, skyfield_p
             worst[name] = max(worst.get(name, 0.0), d_lon, d_lat)
             assert dist == pytest.approx(tdist, rel=1e-7)
             assert 0.0 <= lon < 360.0 and retrograde == (speed < 0)
-    print("worst differences (mas):", {k: round(v, 4) for k, v in worst.items()})
     for name, mas in worst.items():
         assert mas < (5.0 if name == "Moon" else 1.0), (name, mas)
 
