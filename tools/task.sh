@@ -15,14 +15,20 @@ build() {
   command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
   # pybind11 installed with pip keeps its CMake files inside the Python package.
   pybind11_dir=$("$python" -m pybind11 --cmakedir 2>/dev/null || true)
+  # ccache, where present, lets checkouts at other paths reuse each other's objects.
+  local launcher=()
+  if command -v ccache >/dev/null 2>&1; then
+    export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  fi
   cmake -S . -B "$build_dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DPython_EXECUTABLE="$python" \
-    ${pybind11_dir:+-Dpybind11_DIR="$pybind11_dir"} >/dev/null
+    "${launcher[@]}" ${pybind11_dir:+-Dpybind11_DIR="$pybind11_dir"} >/dev/null
   cmake --build "$build_dir" --parallel
 }
 
 task=${1:-test}; shift || true
 build
-export PYTHONPATH="$PWD/$build_dir${PYTHONPATH:+:$PYTHONPATH}"
+export PYTHONPATH="$PWD/$build_dir:$PWD/src${PYTHONPATH:+:$PYTHONPATH}"
 case "$task" in
   build) ;;
   test) exec "$python" -m pytest "$@" ;;

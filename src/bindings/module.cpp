@@ -7,6 +7,7 @@ using namespace kelda::bindings;
 
 PYBIND11_MODULE(_kelda_native, m) {
     m.doc() = "Kelda Native Backend Forge";
+    install_interrupt_hook();
 
     register_ievaluator(m);
     register_tt_to_tdb_evaluator(m);

@@ -8,6 +8,9 @@ namespace kelda::bindings {
 
 namespace py = pybind11;
 
+// interrupt.cpp: lets Ctrl-C stop long native calls (registers no names).
+void install_interrupt_hook();
+
 // bind_evaluators.cpp
 void register_ievaluator(py::module_& m);
 void register_tt_to_tdb_evaluator(py::module_& m);

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "native/geometry/vec3.hpp"
+#include "native/runtime/interrupt.hpp"
 
 namespace kelda::native {
 
@@ -231,7 +232,8 @@ struct AnyBracket {
 // whose end values fail keep(f(t), f(t + dt)) is passed over unrefined (the
 // jump of a wrapped angle, say). Throws std::invalid_argument(scan_error) when
 // a or b is not finite, or when a step does not advance the scan (dt zero,
-// negative, NaN, or below the spacing of doubles at t).
+// negative, NaN, or below the spacing of doubles at t). Stops with Interrupted
+// when the interrupt hook asks it to.
 template <class F, class Keep = AnyBracket>
 std::vector<double> find_roots(F f, double a, double b, double dt, double tol,
                                const char* scan_error = kFindRootsScanError, Keep keep = {}) {
@@ -242,6 +244,7 @@ std::vector<double> find_roots(F f, double a, double b, double dt, double tol,
     double t = a;
     double ft = f(t);
     while (t < b) {
+        poll_interrupt();
         const double t2 = std::fmin(t + dt, b);
         if (!(t2 > t)) throw std::invalid_argument(scan_error);
         const double f2 = f(t2);
@@ -257,7 +260,7 @@ std::vector<double> find_roots(F f, double a, double b, double dt, double tol,
 // brent_minimize with tol over its two neighbouring samples (maxima as minima
 // of -f), in increasing order. Empty when fewer than three samples fit. Equal
 // neighbouring samples form no extremum. Throws std::invalid_argument(scan_error)
-// as find_roots does.
+// and Interrupted as find_roots does.
 template <class F>
 std::vector<double> find_extrema(F f, double a, double b, double dt, double tol,
                                  const char* scan_error = kFindExtremaScanError) {
@@ -272,6 +275,7 @@ std::vector<double> find_extrema(F f, double a, double b, double dt, double tol,
     double f0 = f(t0), f1 = f(t1);
     const auto negated = [&f](double t) { return -f(t); };
     while (t2 <= b) {
+        poll_interrupt();
         const double f2 = f(t2);
         if (f0 > f1 && f1 < f2) {
             extrema.push_back(brent_minimize(std::ref(f), t0, t2, tol, kBrentIterations));

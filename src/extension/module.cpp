@@ -1,0 +1,12 @@
+#include "extension/registration.hpp"
+
+using namespace kelda::extension;
+
+PYBIND11_MODULE(_kelda_native_ext, m) {
+    m.doc() = "Native additions of the kelda_native package";
+    // IEvaluator, Vec3 and Mat3 are registered by the engine; classes here derive from them.
+    py::module_::import("_kelda_native");
+    register_frames(m);
+    register_arrays(m);
+    register_apparent_evaluator(m);
+}

@@ -1,0 +1,19 @@
+// The kelda_native package's native additions, kept out of _kelda_native so
+// that the engine's own surface stays exactly as it is. module.cpp calls one
+// routine per area.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+namespace kelda::extension {
+
+namespace py = pybind11;
+
+// frames.cpp: bias-precession-nutation matrices and obliquities of date.
+void register_frames(py::module_& m);
+// arrays.cpp: states and batches on numpy arrays.
+void register_arrays(py::module_& m);
+// apparent.cpp: the apparent ecliptic-of-date evaluator.
+void register_apparent_evaluator(py::module_& m);
+
+}  // namespace kelda::extension
