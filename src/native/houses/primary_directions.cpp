@@ -8,8 +8,11 @@
 #include <mutex>
 #include <stdexcept>
 
+#include <omp.h>
+
 #include "native/geometry/coordinates.hpp"
 #include "native/houses/angles.hpp"
+#include "native/runtime/interrupt.hpp"
 
 namespace kelda::native {
 
@@ -35,6 +38,11 @@ bool open_latitude(double geo_lat) { return std::isfinite(geo_lat) && geo_lat > 
 // in row-major order are skipped (they cannot change the outcome) while
 // earlier ones still run, so the error rethrown is the one a sequential loop
 // would meet first. Nothing escapes a worker thread.
+//
+// Ctrl-C: the thread that entered the call (the team's thread 0) polls the
+// interrupt hook between pairs and raises a shared flag; every thread stops
+// at its next pair once the flag is up, and Interrupted is thrown after the
+// region, ahead of any pair failure (the skipped pairs make "first" moot).
 template <class PairFn>
 std::vector<ArcPair> fill_pair_matrix(const std::vector<NativeSpeculumPoint>& points, PairFn pair) {
     const std::size_t n = points.size();
@@ -43,12 +51,16 @@ std::vector<ArcPair> fill_pair_matrix(const std::vector<NativeSpeculumPoint>& po
     std::atomic<std::size_t> first_failure{kNoFailure};
     std::exception_ptr failure;
     std::mutex failure_mutex;
+    InterruptFlag interrupted;
 
     const auto rows = static_cast<std::ptrdiff_t>(n);
 #pragma omp parallel for schedule(static) if (n > kSequentialMaxPoints)
     for (std::ptrdiff_t r = 0; r < rows; ++r) {
         const auto i = static_cast<std::size_t>(r);
+        const bool polls = omp_get_thread_num() == 0;
         for (std::size_t j = 0; j < n; ++j) {
+            if (polls) interrupted.poll();
+            if (interrupted.raised()) break;
             const std::size_t index = i * n + j;
             if (index > first_failure.load(std::memory_order_relaxed)) break;
             if (j == i) continue;
@@ -63,6 +75,7 @@ std::vector<ArcPair> fill_pair_matrix(const std::vector<NativeSpeculumPoint>& po
             }
         }
     }
+    interrupted.throw_if_raised();
     if (failure) std::rethrow_exception(failure);
     return out;
 }
