@@ -49,14 +49,34 @@ found = kn.find_solar_eclipses(ev["sun"], ev["moon"], J2024_03_01, J2024_03_01 +
 assert len(found) == 1 and abs(found[0].t_mid - 2460409.26) < 0.01, [e.t_mid for e in found]
 """,
     ),
-    # A 2,500-point arc matrix on the OpenMP team: several seconds, 6.25 million pairs.
+    # The same sixty years as one occultation task of a search pool.
+    "search-pool": (
+        DE421 + """
+origin = kn.Type13Evaluator([-1e8, 1e8], [0.0] * 12, 2)
+pool = kn.SearchPool()
+pool.add_occultation_task(ev["sun"], 696000.0, ev["moon"], 1737.4, origin)
+""",
+        "pool.run(2436934.5, 2436934.5 + 365.25 * 60.0, 0.001)",
+        """
+found = pool.run(2460310.5, 2460676.5, 1.0)
+assert [round(r.jd - 0.5) for r in found] == [2460409, 2460586], [r.jd for r in found]
+""",
+    ),
+    # A 2,500-point arc matrix on the OpenMP team: 6.25 million pairs, a few seconds
+    # (its size is kept to what the machine can hold as a list of tuples). On an idle
+    # machine it may end within the margin, so it must also stop before half of it
+    # would have been done, as timed by a quarter of it.
     "arc-matrix": (
         """
 points = [kn.NativeSpeculumPoint("p", 0.0, 0.0, (i * 7.3) % 360.0, (i * 3.1) % 40.0 - 20.0,
                                  (i * 11.0) % 360.0 - 180.0, 100.0, 80.0, True, 0.3, True) for i in range(2500)]
+quarter = time.monotonic()
+kn.compute_under_pole_arcs_matrix(points[:1250], 45.0, "R")
+quarter = time.monotonic() - quarter
 """,
         'kn.compute_under_pole_arcs_matrix(points, 45.0, "R")',
         """
+assert stopped - started < 2.0 * quarter, (stopped - started, quarter)
 few = points[:6]
 matrix = kn.compute_under_pole_arcs_matrix(few, 45.0, "R")
 assert matrix[1][4] == kn.compute_under_pole_pair_arcs(few[1], few[4], 45.0, "R")
@@ -107,12 +127,13 @@ def test_ctrl_c_stops_a_long_call(case, de421_path):
         try:
             {long_call}
         except KeyboardInterrupt:
-            print("interrupted", repr(time.monotonic()), flush=True)
+            stopped = time.monotonic()
+            print("interrupted", repr(stopped), flush=True)
         else:
             print("finished", repr(time.monotonic() - started), flush=True)
             sys.exit(0)
         """) + after + '\nprint("usable")\n')
-    out, sent = run_child(code, signal_after_s=1.0)
+    out, sent = run_child(code, signal_after_s=0.5)
     assert out[0] == "interrupted", f"the call ran to its end ({out[1]} s) instead"
     assert float(out[1]) - sent < MARGIN_S
     assert out[2] == "usable"
