@@ -116,6 +116,48 @@ def test_envelope_candidates_lie_on_the_penumbral_limit(eclipse, hour, minute):
         assert angle == pytest.approx(math.asin(R_SUN_KM / dsun) + math.asin(R_MOON_KM / dmoon), abs=1e-12)
 
 
+def independent_limits(np, row, before, after):
+    """The limit points of a row's edge found without the module: the edge's ground points
+    (the near crossing of each generator with the ellipsoid) at which the neighbouring
+    cones' clearances agree, from sign changes on a 0.005-degree azimuth grid, refined
+    towards the ends of the arc that reaches the ground, each solved by brentq."""
+    brentq = pytest.importorskip("scipy.optimize").brentq
+    p, d, e1, e2 = (np.array(row[i:i + 3]) for i in (0, 3, 9, 12))
+    scale = np.array([1.0 / A2, 1.0 / A2, 1.0 / B2])
+
+    def ground(theta):
+        u = np.cos(theta)[:, None] * e1 + np.sin(theta)[:, None] * e2
+        q, g = p + row[6] * u, d + row[7] * u
+        a, b, c = (g * g * scale).sum(1), (q * g * scale).sum(1), (q * q * scale).sum(1) - 1.0
+        disc = b * b - a * c
+        s = (-b - np.sqrt(np.where(disc >= 0.0, disc, np.nan))) / a
+        return q + s[:, None] * g
+
+    def clearance_of(cone, x):
+        rel = x - np.array(cone[0:3])
+        t = rel @ np.array(cone[3:6])
+        return cone[6] + cone[7] * t - np.linalg.norm(rel - t[:, None] * np.array(cone[3:6]), axis=1)
+
+    def f(theta):
+        x = ground(np.atleast_1d(theta))
+        return clearance_of(after, x) - clearance_of(before, x)
+
+    grid = np.linspace(0.0, TWO_PI, 72001)
+    reaches = np.isfinite(f(grid))
+    probes = [grid]
+    for i in np.nonzero(reaches[:-1] != reaches[1:])[0]:
+        inside, outside = (grid[i], grid[i + 1]) if reaches[i] else (grid[i + 1], grid[i])
+        for _ in range(60):
+            mid = 0.5 * (inside + outside)
+            inside, outside = (mid, outside) if np.isfinite(f(mid)[0]) else (inside, mid)
+        probes.append(inside - np.sign(outside - inside) * np.append(np.geomspace(1e-3, 1e-13, 60), 0.0))
+    theta = np.sort(np.concatenate(probes))
+    v = f(theta)
+    crossings = np.nonzero(np.isfinite(v[:-1]) & np.isfinite(v[1:]) & (v[:-1] * v[1:] < 0.0))[0]
+    return [ground(np.array([brentq(lambda t: f(t)[0], theta[i], theta[i + 1], xtol=1e-15)]))[0]
+            for i in crossings]
+
+
 @pytest.mark.parametrize("when,limits", [
     ((15, 45), 0),  # just after first contact: the cone's edge sweeps no limit yet
     ((16, 31, 30), 2),
@@ -127,7 +169,8 @@ def test_envelope_candidates_lie_on_the_penumbral_limit(eclipse, hour, minute):
 ])
 def test_plane_point_along_the_axis_does_not_change_the_candidates(eclipse, when, limits):
     """A row may describe its cone from any point of the axis; from the Moon's centre the
-    ground algebra cancels terms of (384,000 km)^2, and the partial cones used to fail."""
+    ground algebra cancels terms of (384,000 km)^2, and the partial cones used to fail.
+    Both descriptions give the limit points found independently, none at all included."""
     np = eclipse.np
     hour, minute, *second = when
     times = [eclipse.at(hour, minute + d, *second) for d in (0, -1, 1)]
@@ -137,10 +180,13 @@ def test_plane_point_along_the_axis_does_not_change_the_candidates(eclipse, when
         if at_moon:
             assert row[8] == 0.0 and np.linalg.norm(np.subtract(row[:3], eclipse.geometry(times[0])[1])) < 1e-6
         found[at_moon] = (row, before[:8], after[:8], kn.penumbral_envelope_candidates(row, before[:8], after[:8]))
-    (row0, *_, ours), (row1, before1, after1, theirs) = found[False], found[True]
+    (row0, before0, after0, ours), (row1, before1, after1, theirs) = found[False], found[True]
     assert len(ours) == len(theirs) == limits
-    for a, b in zip(ours, theirs):
+    expected = independent_limits(np, row0, before0, after0)
+    assert len(expected) == limits
+    for a, b, x_ref in zip(ours, theirs, expected):
         assert np.linalg.norm(np.subtract(a.xyz_itrf_km, b.xyz_itrf_km)) < 1e-6
+        assert np.linalg.norm(b.xyz_itrf_km - x_ref) < 1e-6
         assert a.azimuth_rad == pytest.approx(b.azimuth_rad, abs=1e-12)
         assert a.signed_half_chord_sq_km2 == pytest.approx(b.signed_half_chord_sq_km2, rel=1e-9)
         x = np.array(b.xyz_itrf_km)
