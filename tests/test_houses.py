@@ -145,6 +145,75 @@ def test_placidus_cusps_satisfy_the_semi_arc_condition():
             assert abs(offset - target) < 1e-12, (armc, eps, lat, index + 1)
 
 
+PLACIDUS_FRACTIONS = {10: (1 / 3, True), 11: (2 / 3, True), 2: (1 / 3, False), 1: (2 / 3, False)}
+
+
+def placidus_residual(lam, armc, eps, lat, fraction, upper):
+    """The semi-arc condition of one Placidus cusp at longitudes lam (radians, arrays
+    broadcast); a degree beyond the circumpolar limit keeps the limiting semi-arc, so
+    that a root at the limit still shows as a sign change."""
+    e, p = np.radians(eps), np.radians(lat)
+    ra = np.arctan2(np.sin(lam) * np.cos(e), np.cos(lam))
+    dec = np.arcsin(np.sin(e) * np.sin(lam))
+    dsa = np.arccos(np.clip(-np.tan(p) * np.tan(dec), -1.0, 1.0))
+    reference = np.radians(armc) + (0.0 if upper else np.pi)
+    offset = (ra - reference + np.pi) % (2 * np.pi) - np.pi
+    return offset - (fraction * dsa if upper else -fraction * (np.pi - dsa))
+
+
+def test_polar_placidus_cusps_are_roots_or_refused():
+    # Inside the polar circle Newton's iteration may not settle: a cusp is
+    # answered only where it did. Each answer is checked against a root found
+    # here by bisection, started 1e-9 radian either side of it.
+    polar = [60.0 + i for i in range(30)] + [89.9]
+    cases = list(itertools.product(range(360), (22.0, 23.44, 24.5), polar + [-lat for lat in polar]))
+    answered, refused = [], 0
+    for armc, eps, lat in cases:
+        try:
+            answered.append((armc, eps, lat, kn.calculate_houses_cusps(float(armc), eps, lat, 0.0, 0.0, "P")))
+        except ValueError as error:
+            assert str(error) == "placidus semi-arc event out of domain"
+            refused += 1
+    assert answered and refused
+    armc, eps, lat = (np.array([c[i] for c in answered]) for i in range(3))
+    cusps = np.radians([c[3] for c in answered])
+    for index, (fraction, upper) in PLACIDUS_FRACTIONS.items():
+        lam = cusps[:, index]
+        lo, hi = lam - 1e-9, lam + 1e-9
+        r_lo = placidus_residual(lo, armc, eps, lat, fraction, upper)
+        r_hi = placidus_residual(hi, armc, eps, lat, fraction, upper)
+        assert np.all(r_lo * r_hi <= 0.0), "an answer with no root beside it"
+        for _ in range(60):
+            mid = 0.5 * (lo + hi)
+            r_mid = placidus_residual(mid, armc, eps, lat, fraction, upper)
+            left = r_lo * r_mid <= 0.0
+            hi, lo = np.where(left, mid, hi), np.where(left, lo, mid)
+            r_lo = np.where(left, r_lo, r_mid)
+        miss = np.abs(0.5 * (lo + hi) - lam)
+        worst_case = int(np.argmax(miss))
+        assert miss[worst_case] <= 1e-12, (answered[worst_case][:3], index + 1)
+
+
+@pytest.mark.parametrize("armc, eps, lat", [
+    (320.0, 22.0, 69.0),  # cusp 12 has no root at all; the iteration used to stop at 67.0249
+    (15.0, 22.0, -68.2),  # cusp 2 has a root near 80.2, out of the iteration's reach from its start
+    (41.0, 23.44, 66.9),  # cusp 11 likewise, near 99.6
+])
+def test_placidus_refuses_iterations_that_never_settle(armc, eps, lat):
+    with pytest.raises(ValueError, match="^placidus semi-arc event out of domain$"):
+        kn.calculate_houses_cusps(armc, eps, lat, 0.0, 0.0, "P")
+
+
+def test_placidus_at_the_polar_circle_still_answers():
+    # On the polar circle itself the solstitial degree's semi-arc closes and
+    # Newton converges only linearly; its last iterate is still a root.
+    for armc in (30.0, 90.0, 150.0):
+        cusps = kn.calculate_houses_cusps(armc, 24.5, -65.5, 0.0, 0.0, "P")
+        for index, (fraction, upper) in PLACIDUS_FRACTIONS.items():
+            r = placidus_residual(np.radians(cusps[index]), armc, 24.5, -65.5, fraction, upper)
+            assert abs(r) < 1e-10, (armc, index + 1)
+
+
 def test_quadrant_systems_coincide_at_the_equator():
     expected = [90.0, 117.91042265444, 147.81860228747, 180.0, 212.18139771253, 242.08957734556,
                 270.0, 297.91042265444, 327.81860228747, 0.0, 32.18139771253, 62.08957734556]

@@ -41,8 +41,10 @@ def eclipse(de421_path):
     ts = api.load.timescale(builtin=True)
     earth, sun, moon = eph["earth"], eph["sun"], eph["moon"]
 
-    def geometry(t):
-        """Geocentric Sun and Moon in ITRF (km) and the full shadow row of the penumbral cone."""
+    def geometry(t, plane_point_at_moon=False):
+        """Geocentric Sun and Moon in ITRF (km) and the full shadow row of the penumbral cone,
+        described from the axis point nearest the geocentre (on the fundamental plane) or
+        from the Moon's centre."""
         to_itrf = erfa.c2t06a(t.whole, t.tt_fraction, t.whole, t.ut1_fraction, 0.0, 0.0)
         s = to_itrf @ earth.at(t).observe(sun).position.km
         m = to_itrf @ earth.at(t).observe(moon).position.km
@@ -50,7 +52,7 @@ def eclipse(de421_path):
         axis = (m - s) / dist
         sin_f = (R_SUN_KM + R_MOON_KM) / dist
         tan_f = sin_f / math.sqrt(1.0 - sin_f * sin_f)
-        p = m - (m @ axis) * axis  # the axis point nearest the geocentre
+        p = m if plane_point_at_moon else m - (m @ axis) * axis
         c = float((m - p) @ axis)
         vertex = c - R_MOON_KM / sin_f  # the penumbral cone's apex, between Sun and Moon
         e1 = np.cross([0.0, 0.0, 1.0], axis)
@@ -112,6 +114,89 @@ def test_envelope_candidates_lie_on_the_penumbral_limit(eclipse, hour, minute):
         dsun, dmoon = np.linalg.norm(to_sun), np.linalg.norm(to_moon)
         angle = math.acos(to_sun @ to_moon / (dsun * dmoon))
         assert angle == pytest.approx(math.asin(R_SUN_KM / dsun) + math.asin(R_MOON_KM / dmoon), abs=1e-12)
+
+
+def independent_limits(np, row, before, after):
+    """The limit points of a row's edge found without the module: the edge's ground points
+    (the near crossing of each generator with the ellipsoid) at which the neighbouring
+    cones' clearances agree, from sign changes on a 0.005-degree azimuth grid, refined
+    towards the ends of the arc that reaches the ground, each solved by brentq."""
+    brentq = pytest.importorskip("scipy.optimize").brentq
+    p, d, e1, e2 = (np.array(row[i:i + 3]) for i in (0, 3, 9, 12))
+    scale = np.array([1.0 / A2, 1.0 / A2, 1.0 / B2])
+
+    def ground(theta):
+        u = np.cos(theta)[:, None] * e1 + np.sin(theta)[:, None] * e2
+        q, g = p + row[6] * u, d + row[7] * u
+        a, b, c = (g * g * scale).sum(1), (q * g * scale).sum(1), (q * q * scale).sum(1) - 1.0
+        disc = b * b - a * c
+        s = (-b - np.sqrt(np.where(disc >= 0.0, disc, np.nan))) / a
+        return q + s[:, None] * g
+
+    def clearance_of(cone, x):
+        rel = x - np.array(cone[0:3])
+        t = rel @ np.array(cone[3:6])
+        return cone[6] + cone[7] * t - np.linalg.norm(rel - t[:, None] * np.array(cone[3:6]), axis=1)
+
+    def f(theta):
+        x = ground(np.atleast_1d(theta))
+        return clearance_of(after, x) - clearance_of(before, x)
+
+    grid = np.linspace(0.0, TWO_PI, 72001)
+    reaches = np.isfinite(f(grid))
+    probes = [grid]
+    for i in np.nonzero(reaches[:-1] != reaches[1:])[0]:
+        inside, outside = (grid[i], grid[i + 1]) if reaches[i] else (grid[i + 1], grid[i])
+        for _ in range(60):
+            mid = 0.5 * (inside + outside)
+            inside, outside = (mid, outside) if np.isfinite(f(mid)[0]) else (inside, mid)
+        probes.append(inside - np.sign(outside - inside) * np.append(np.geomspace(1e-3, 1e-13, 60), 0.0))
+    theta = np.sort(np.concatenate(probes))
+    v = f(theta)
+    crossings = np.nonzero(np.isfinite(v[:-1]) & np.isfinite(v[1:]) & (v[:-1] * v[1:] < 0.0))[0]
+    return [ground(np.array([brentq(lambda t: f(t)[0], theta[i], theta[i + 1], xtol=1e-15)]))[0]
+            for i in crossings]
+
+
+@pytest.mark.parametrize("when,limits", [
+    ((15, 45), 0),  # just after first contact: the cone's edge sweeps no limit yet
+    ((16, 31, 30), 2),
+    ((16, 40), 1),
+    ((18, 17), 2),  # the whole cone on the ground
+    ((19, 4, 40), 3),
+    ((19, 30), 1),
+    ((20, 30), 0),
+])
+def test_plane_point_along_the_axis_does_not_change_the_candidates(eclipse, when, limits):
+    """A row may describe its cone from any point of the axis; from the Moon's centre the
+    ground algebra cancels terms of (384,000 km)^2, and the partial cones used to fail.
+    Both descriptions give the limit points found independently, none at all included."""
+    np = eclipse.np
+    hour, minute, *second = when
+    times = [eclipse.at(hour, minute + d, *second) for d in (0, -1, 1)]
+    found = {}
+    for at_moon in (False, True):
+        row, before, after = (eclipse.geometry(t, plane_point_at_moon=at_moon)[2] for t in times)
+        if at_moon:
+            assert row[8] == 0.0 and np.linalg.norm(np.subtract(row[:3], eclipse.geometry(times[0])[1])) < 1e-6
+        found[at_moon] = (row, before[:8], after[:8], kn.penumbral_envelope_candidates(row, before[:8], after[:8]))
+    (row0, before0, after0, ours), (row1, before1, after1, theirs) = found[False], found[True]
+    assert len(ours) == len(theirs) == limits
+    expected = independent_limits(np, row0, before0, after0)
+    assert len(expected) == limits
+    for a, b, x_ref in zip(ours, theirs, expected):
+        assert np.linalg.norm(np.subtract(a.xyz_itrf_km, b.xyz_itrf_km)) < 1e-6
+        assert np.linalg.norm(b.xyz_itrf_km - x_ref) < 1e-6
+        assert a.azimuth_rad == pytest.approx(b.azimuth_rad, abs=1e-12)
+        assert a.signed_half_chord_sq_km2 == pytest.approx(b.signed_half_chord_sq_km2, rel=1e-9)
+        x = np.array(b.xyz_itrf_km)
+        assert abs(clearance(row1, x)) < 1e-8
+        assert abs(clearance(after1, x) - clearance(before1, x)) < 1e-8
+    # A partial arc's ends are sharp roots; the whole circle starts at the flat maximum of
+    # the chord, placed only to about the square root of the rounding.
+    lawful = [kn.penumbral_lawful_azimuth_interval(r) for r in (row0, row1)]
+    assert lawful[0][2] == lawful[1][2]
+    assert lawful[0][:2] == pytest.approx(lawful[1][:2], abs=1e-6 if lawful[0][2] else 1e-10)
 
 
 def test_mid_eclipse_limits_seen_by_skyfield(eclipse):
@@ -214,6 +299,36 @@ def test_partial_cone_envelope_stays_on_its_arc():
     assert c.latitude_deg == pytest.approx(0.0, abs=1e-12)
 
 
+def moved_along_axis(row, t):
+    """The same cone described from the axis point t km along the axis from its plane point."""
+    moved = list(row)
+    moved[0:3] = [p + t * d for p, d in zip(row[0:3], row[3:6])]
+    moved[6] = row[6] + row[7] * t
+    if len(row) > 8:
+        moved[8] = row[8] - t
+    return moved
+
+
+@pytest.mark.parametrize("k2", [0.0, 0.0046])
+@pytest.mark.parametrize("y0", [-5500.0, 7000.0])
+def test_partial_cone_described_from_the_moon(y0, k2):
+    """Moving every plane point 384,400 km up the axis, to the Moon, changes nothing."""
+    row = cylinder(y0=y0, k2=k2)
+    before, after = cylinder(y0=y0, z0=-10.0, k2=k2)[:8], cylinder(y0=y0, z0=10.0, k2=k2)[:8]
+    there = [moved_along_axis(r, -384400.0) for r in (row, before, after)]
+    assert there[0][8] == 0.0
+    lawful = kn.penumbral_lawful_azimuth_interval(row)
+    assert lawful[2] == 0.0
+    assert kn.penumbral_lawful_azimuth_interval(there[0]) == pytest.approx(lawful, abs=1e-12)
+    here = kn.penumbral_envelope_candidates(row, before, after)
+    moved = kn.penumbral_envelope_candidates(*there)
+    assert len(here) == len(moved) == 1
+    for a, b in zip(here, moved):
+        assert b.xyz_itrf_km == pytest.approx(a.xyz_itrf_km, abs=1e-6)
+        assert b.azimuth_rad == pytest.approx(a.azimuth_rad, abs=1e-12)
+        assert (b.latitude_deg, b.longitude_deg) == pytest.approx((a.latitude_deg, a.longitude_deg), abs=1e-9)
+
+
 # --- Breakdowns of the azimuth searches: ArithmeticError ----------------------
 
 MISSES = cylinder(y0=9000.0, k1=1000.0)
@@ -222,7 +337,7 @@ MISSES = cylinder(y0=9000.0, k1=1000.0)
 @pytest.mark.parametrize("row,before,after,message", [
     (MISSES, None, None, "penumbral cone has no strict WGS-84 intersection"),
     (cylinder(k2=1e200), None, None, "ellipsoid-intersection line has no finite direction"),
-    ([1e200] + cylinder()[1:], None, None, "penumbral azimuth objective must remain finite"),
+    (cylinder(k1=1e200), None, None, "penumbral azimuth objective must remain finite"),
     # The Moon beyond the Earth: no generator meets the ground on the far side of it.
     (cylinder(c=10000.0), cylinder(y0=-10.0), cylinder(y0=10.0), "penumbral envelope root escaped its cone arc"),
     (cylinder(c=-7000.0), cylinder(y0=-10.0), cylinder(y0=10.0),

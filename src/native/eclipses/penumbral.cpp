@@ -48,6 +48,28 @@ double reduce_azimuth(double theta) {
     return r < kTwoPi ? r : 0.0;
 }
 
+// The same cone described from the axis point nearest the geocentre. A row may
+// put its plane point anywhere on the axis (the Moon's centre is a natural
+// choice), but the ground algebra cancels terms of the size of the squared
+// distance from the plane point to the generators' ground points: from the
+// Moon, w's rounding (~u s0^2, 1e-5 km^2 and more) swamps the grazing
+// tolerance at the ends of a partial cone's arc. From the nearest point those
+// terms are of the Earth's size. Clearances are unchanged, the generator of
+// each azimuth is the same line, and only the coordinates along the axis move
+// by t0.
+ShadowCone recentred(const ShadowCone& cone, double t0) {
+    return {cone.point + t0 * cone.axis, cone.axis, cone.radius_km + cone.slope * t0, cone.slope};
+}
+
+double nearest_axis_coordinate(const ShadowCone& cone) { return -dot(cone.point, cone.axis); }
+
+ShadowCone recentred(const ShadowCone& cone) { return recentred(cone, nearest_axis_coordinate(cone)); }
+
+ShadowRow recentred(const ShadowRow& row) {
+    const double t0 = nearest_axis_coordinate(row.cone);
+    return {recentred(row.cone, t0), row.moon_projection_km - t0, row.e1, row.e2};
+}
+
 struct Generator {
     Vec3 q;  // point on the generator at s = 0
     Vec3 g;  // direction; s is the coordinate along the axis
@@ -364,8 +386,10 @@ double shadow_clearance(const ShadowCone& cone, const Vec3& x) {
     return cone.radius_km + cone.slope * t - r.norm();
 }
 
-LawfulAzimuthInterval penumbral_lawful_azimuth_interval(const ShadowRow& row) {
-    validate_shadow_row(row);
+namespace {
+
+// The lawful interval of a row already validated and re-centred.
+LawfulAzimuthInterval lawful_interval(const ShadowRow& row) {
     const Extreme max = half_chord_extreme(row, 1.0);
     const Extreme min = half_chord_extreme(row, -1.0);
     if (!(max.value > 0.0)) breakdown("penumbral cone has no strict WGS-84 intersection");
@@ -376,13 +400,23 @@ LawfulAzimuthInterval penumbral_lawful_azimuth_interval(const ShadowRow& row) {
     return {lo, hi, false};
 }
 
-std::vector<PenumbralEnvelopeCandidate> penumbral_envelope_candidates(const ShadowRow& row,
-                                                                      const ShadowCone& before,
-                                                                      const ShadowCone& after) {
+}  // namespace
+
+LawfulAzimuthInterval penumbral_lawful_azimuth_interval(const ShadowRow& row) {
     validate_shadow_row(row);
-    validate_shadow_cone(before);
-    validate_shadow_cone(after);
-    const LawfulAzimuthInterval arc = penumbral_lawful_azimuth_interval(row);
+    return lawful_interval(recentred(row));
+}
+
+std::vector<PenumbralEnvelopeCandidate> penumbral_envelope_candidates(const ShadowRow& given_row,
+                                                                      const ShadowCone& given_before,
+                                                                      const ShadowCone& given_after) {
+    validate_shadow_row(given_row);
+    validate_shadow_cone(given_before);
+    validate_shadow_cone(given_after);
+    const ShadowRow row = recentred(given_row);
+    const ShadowCone before = recentred(given_before);
+    const ShadowCone after = recentred(given_after);
+    const LawfulAzimuthInterval arc = lawful_interval(row);
     const double lo = arc.start_rad;
     const double hi = arc.end_rad;
     if (!std::isfinite(lo) || !std::isfinite(hi) || !(lo < hi)) breakdown("azimuth root domain must be finite and ordered");

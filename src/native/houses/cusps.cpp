@@ -175,23 +175,40 @@ HouseCusps campanus(double armc, double obliquity, double lat) {
 // One Placidus cusp: the ecliptic longitude lambda (radians) whose right
 // ascension is `fraction` of its own semi-arc away from `reference`, on the
 // diurnal side (upper) or the nocturnal side, solved by Newton's method.
+//
+// Inside the polar circle the iteration can wander without settling: some
+// degrees have no cusp at all, and from a poor start Newton's steps can cycle.
+// An iterate is returned only once it has converged (its last step below the
+// stopping bound, or its residual within rounding of zero); anything else is
+// reported like any other undefined semi-arc, never as a cusp.
 double placidus_cusp(double reference, double guess_arc, double fraction, bool upper, double obliquity,
                      double lat) {
     const double cos_e = std::cos(obliquity);
     const double sin_e = std::sin(obliquity);
     const double tan_lat = std::tan(lat);
     const auto wrap_pi = [](double x) { return x + kPi - kTwoPi * std::floor((x + kPi) / kTwoPi) - kPi; };
+    // Unit roundoff of a double, and the rounding (radians) of a difference of
+    // angles of a few radians.
+    constexpr double kUnitRoundoff = 0x1p-53;
+    constexpr double kAngleRounding = 1e-14;
+    const auto out_of_domain = [] { throw std::domain_error("placidus semi-arc event out of domain"); };
 
     const double a0 = upper ? reference + fraction * guess_arc : reference - fraction * guess_arc;
     double lambda = std::atan2(std::sin(a0), std::cos(a0) * cos_e);
 
-    constexpr int kMaxIterations = 30;
-    for (int k = 0; k < kMaxIterations; ++k) {
-        const double sin_l = std::sin(lambda);
-        const double cos_l = std::cos(lambda);
+    // The residual (radians) and the slope (dimensionless) of the semi-arc
+    // condition at lambda.
+    struct Newton {
+        double residual;
+        double slope;
+        double rounding;  // how far from zero rounding alone can put the residual
+    };
+    const auto evaluate = [&](double l) -> Newton {
+        const double sin_l = std::sin(l);
+        const double cos_l = std::cos(l);
         const double dec = std::asin(std::clamp(sin_e * sin_l, -1.0, 1.0));
         const double q = -tan_lat * std::tan(dec);
-        if (q < -1.0 || q > 1.0) throw std::domain_error("placidus semi-arc event out of domain");
+        if (q < -1.0 || q > 1.0) out_of_domain();
 
         const double semi_arc = std::acos(q);
         const double cos_dec = std::cos(dec);
@@ -206,13 +223,31 @@ double placidus_cusp(double reference, double guess_arc, double fraction, bool u
 
         const double denominator = sin_l * sin_l * cos_e * cos_e + cos_l * cos_l;
         const double d_ra = std::fabs(denominator) < 1e-15 ? 1.0 : cos_e / denominator;
-        const double slope = d_ra - fraction * d_semi_arc;
-        if (std::fabs(slope) < 1e-15) break;
+        // The residual is a difference of angles of a few radians, each good to
+        // a few units in the last place, except the semi-arc: acos magnifies
+        // the rounding of q by 1/sin H, up to sqrt(2 dq) where a degree's
+        // semi-arc closes (at the polar circle, where Newton converges slowly).
+        const double dq = 4.0 * kUnitRoundoff * std::fabs(q);
+        const double arc_rounding = std::fmin(dq / std::fabs(sin_h), std::sqrt(2.0 * dq));
+        return {residual, d_ra - fraction * d_semi_arc, kAngleRounding + fraction * arc_rounding};
+    };
+    // A NaN residual counts as settled: non-finite input propagates into NaN
+    // cusps rather than failing.
+    const auto settled = [](const Newton& n) { return !(std::fabs(n.residual) > n.rounding); };
 
-        const double step = std::clamp(residual / slope, -kPi / 3.0, kPi / 3.0);
+    constexpr int kMaxIterations = 30;
+    for (int k = 0; k < kMaxIterations; ++k) {
+        const Newton n = evaluate(lambda);
+        if (std::fabs(n.slope) < 1e-15) {
+            if (!settled(n)) out_of_domain();
+            return norm360(lambda * kRadToDeg);
+        }
+        const double step = std::clamp(n.residual / n.slope, -kPi / 3.0, kPi / 3.0);
         lambda -= step;
-        if (std::fabs(step) < 1e-12) break;
+        if (std::fabs(step) < 1e-12) return norm360(lambda * kRadToDeg);
     }
+    // Out of iterations: the last iterate stands only if it already is a root.
+    if (!settled(evaluate(lambda))) out_of_domain();
     return norm360(lambda * kRadToDeg);
 }
 

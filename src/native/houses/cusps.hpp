@@ -15,8 +15,9 @@ using HouseCusps = std::array<double, 12>;
 // R and C ignore both and work from armc, obliquity and lat.
 // Throws std::invalid_argument for an empty or unknown code,
 // std::domain_error when a Placidus semi-arc is undefined (circumpolar
-// ecliptic degrees) and std::runtime_error when a house circle coincides with
-// the ecliptic.
+// ecliptic degrees) or its iteration does not converge (inside the polar
+// circle), and std::runtime_error when a house circle coincides with the
+// ecliptic.
 HouseCusps calculate_houses_cusps(double armc, double obliquity, double lat, double asc, double mc,
                                   std::string_view system);
 

@@ -7,9 +7,13 @@
 #include <limits>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
+
+#include <omp.h>
 
 #include "native/geometry/coordinates.hpp"
 #include "native/houses/angles.hpp"
+#include "native/runtime/interrupt.hpp"
 
 namespace kelda::native {
 
@@ -35,6 +39,12 @@ bool open_latitude(double geo_lat) { return std::isfinite(geo_lat) && geo_lat > 
 // in row-major order are skipped (they cannot change the outcome) while
 // earlier ones still run, so the error rethrown is the one a sequential loop
 // would meet first. Nothing escapes a worker thread.
+//
+// Ctrl-C: the thread that entered the call (the team's thread 0) polls the
+// interrupt hook between pairs, and after its own rows while the rest of the
+// team finishes theirs, and raises a shared flag; every thread stops at its
+// next pair once the flag is up, and Interrupted is thrown after the region,
+// ahead of any pair failure (the skipped pairs make "first" moot).
 template <class PairFn>
 std::vector<ArcPair> fill_pair_matrix(const std::vector<NativeSpeculumPoint>& points, PairFn pair) {
     const std::size_t n = points.size();
@@ -43,26 +53,43 @@ std::vector<ArcPair> fill_pair_matrix(const std::vector<NativeSpeculumPoint>& po
     std::atomic<std::size_t> first_failure{kNoFailure};
     std::exception_ptr failure;
     std::mutex failure_mutex;
+    InterruptFlag interrupted;
+    std::atomic<int> threads_done{0};
 
     const auto rows = static_cast<std::ptrdiff_t>(n);
-#pragma omp parallel for schedule(static) if (n > kSequentialMaxPoints)
-    for (std::ptrdiff_t r = 0; r < rows; ++r) {
-        const auto i = static_cast<std::size_t>(r);
-        for (std::size_t j = 0; j < n; ++j) {
-            const std::size_t index = i * n + j;
-            if (index > first_failure.load(std::memory_order_relaxed)) break;
-            if (j == i) continue;
-            try {
-                out[index] = pair(points[i], points[j]);
-            } catch (...) {
-                const std::lock_guard lock(failure_mutex);
-                if (index < first_failure.load(std::memory_order_relaxed)) {
-                    failure = std::current_exception();
-                    first_failure.store(index, std::memory_order_relaxed);
+#pragma omp parallel if (n > kSequentialMaxPoints)
+    {
+        const bool polls = omp_get_thread_num() == 0;
+#pragma omp for schedule(static) nowait
+        for (std::ptrdiff_t r = 0; r < rows; ++r) {
+            const auto i = static_cast<std::size_t>(r);
+            for (std::size_t j = 0; j < n; ++j) {
+                if (polls) interrupted.poll();
+                if (interrupted.raised()) break;
+                const std::size_t index = i * n + j;
+                if (index > first_failure.load(std::memory_order_relaxed)) break;
+                if (j == i) continue;
+                try {
+                    out[index] = pair(points[i], points[j]);
+                } catch (...) {
+                    const std::lock_guard lock(failure_mutex);
+                    if (index < first_failure.load(std::memory_order_relaxed)) {
+                        failure = std::current_exception();
+                        first_failure.store(index, std::memory_order_relaxed);
+                    }
                 }
             }
         }
+        threads_done.fetch_add(1, std::memory_order_acq_rel);
+        if (polls) {
+            const int team = omp_get_num_threads();
+            while (threads_done.load(std::memory_order_acquire) < team && !interrupted.raised()) {
+                interrupted.poll();
+                std::this_thread::yield();
+            }
+        }
     }
+    interrupted.throw_if_raised();
     if (failure) std::rethrow_exception(failure);
     return out;
 }

@@ -325,6 +325,8 @@ ContactTimes contacts_around(F g, double t_mid, double window, double tol) {
         const double g_mid = g(t_mid);
         if (g(t_mid - window) * g_mid < 0.0) out.first = brent_root(g, t_mid - window, t_mid, tol);
         if (g_mid * g(t_mid + window) < 0.0) out.last = brent_root(g, t_mid, t_mid + window, tol);
+    } catch (const Interrupted&) {
+        throw;  // a stop request, not a failed evaluation
     } catch (const std::exception&) {
         out = {t_mid, t_mid};
     }

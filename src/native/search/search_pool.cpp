@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "native/eclipses/occultations.hpp"
+#include "native/runtime/interrupt.hpp"
 #include "native/search/longitude_search.hpp"
 
 namespace kelda::native {
@@ -57,6 +58,8 @@ std::vector<SearchResult> SearchPool::run(double a, double b, double dt) const {
         results.push_back({type, jd, event_name(type), value});
     };
     for (const SearchTask& task : tasks()) {
+        // Each scan polls as it goes; this also stops a pool of many short tasks.
+        poll_interrupt();
         switch (task.type) {
             case EventType::STATION:
                 for (const double t : scan_stations(*task.first, *task.observer, a, b, dt)) {

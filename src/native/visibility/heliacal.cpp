@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "native/geometry/coordinates.hpp"
+#include "native/runtime/interrupt.hpp"
 #include "native/time/calendar.hpp"
 #include "native/time/precession.hpp"
 #include "native/visibility/topocentric_altitude.hpp"
@@ -124,6 +125,7 @@ HeliacalEvent search_heliacal_rising(IEvaluator& star, IEvaluator& sun, double j
     // A streak of visible mornings already under way is not a rising.
     bool streak = scan.morning(-1, west_of_sun).visible();
     for (int day = 0; day < search_days; ++day) {
+        poll_interrupt();  // search_days may run to millions of days
         const MorningScan::Morning m = scan.morning(day, west_of_sun);
         if (!m.visible()) {
             streak = false;
@@ -155,6 +157,7 @@ HeliacalEvent search_heliacal_setting(IEvaluator& star, IEvaluator& sun, double 
 
     HeliacalEvent latest{"heliacal_setting"};
     for (int day = 0; day < search_days; ++day) {
+        poll_interrupt();
         const MorningScan::Morning m = scan.morning(day, far_west_of_sun);
         if (far_west_of_sun(m.elongation)) {
             if (m.visible() && *m.crossing >= scan.jd_start()) latest = scan.event("heliacal_setting", m, day);

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "native/geometry/coordinates.hpp"
+#include "native/runtime/interrupt.hpp"
 #include "native/search/roots.hpp"
 #include "native/time/calendar.hpp"
 #include "native/time/nutation.hpp"
@@ -72,6 +73,8 @@ std::optional<double> find_sun_at_alt(IEvaluator& sun, double jd_midnight, doubl
     if (!bracketed) return std::nullopt;
     try {
         return brent_root(offset, t0, t1, kSunAltitudeTolerance);
+    } catch (const Interrupted&) {
+        throw;  // a stop request, not a failed solve
     } catch (const std::exception&) {
         return std::nullopt;
     }
