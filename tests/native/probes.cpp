@@ -3,6 +3,7 @@
 // reference implementations. Not installed; built beside _kelda_native.
 #include <pybind11/pybind11.h>
 
+#include "native/time/nutation.hpp"
 #include "native/time/precession.hpp"
 
 namespace py = pybind11;
@@ -25,4 +26,11 @@ PYBIND11_MODULE(_kelda_native_probes, m) {
         "nutation_matrix",
         [](double eps_a, double dpsi, double deps) { return rows(kn::nutation_matrix(eps_a, dpsi, deps)); },
         py::arg("mean_obliquity_rad"), py::arg("dpsi_rad"), py::arg("deps_rad"));
+    m.def(
+        "nutation_2000a_term_by_term",
+        [](double jd_tt) {
+            const kn::NutationAngles a = kn::nutation_2000a_term_by_term(jd_tt);
+            return py::make_tuple(a.dpsi, a.deps);
+        },
+        py::arg("jd_tt"), "The registered series summed row by row with the C library's sine and cosine (radians).");
 }
