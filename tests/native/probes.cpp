@@ -2,7 +2,14 @@
 // but does not expose, bound for the tests that compare them with their
 // reference implementations. Not installed; built beside _kelda_native.
 #include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
 
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "native/math/vector_math.hpp"
+#include "native/math/vector_math_lanes.hpp"
 #include "native/time/nutation.hpp"
 #include "native/time/precession.hpp"
 
@@ -15,6 +22,18 @@ py::list rows(const kn::Mat3& m) {
     py::list out;
     for (const auto& row : m.data) out.append(py::make_tuple(row[0], row[1], row[2]));
     return out;
+}
+
+using Doubles = std::vector<double>;
+
+// The lane routines of one instruction set, whatever the process chose.
+bool use_avx2(const std::string& isa) {
+    if (isa == "avx2") {
+        if (!kn::vector_math_uses_avx2()) throw std::invalid_argument("this processor has no AVX2");
+        return true;
+    }
+    if (isa == "sse2") return false;
+    throw std::invalid_argument("isa must be 'sse2' or 'avx2'");
 }
 
 }  // namespace
@@ -33,4 +52,31 @@ PYBIND11_MODULE(_kelda_native_probes, m) {
             return py::make_tuple(a.dpsi, a.deps);
         },
         py::arg("jd_tt"), "The registered series summed row by row with the C library's sine and cosine (radians).");
+
+    m.def("vector_math_uses_avx2", &kn::vector_math_uses_avx2);
+    m.def(
+        "sincos_lanes",
+        [](const std::string& isa, const Doubles& a) {
+            Doubles s(a.size()), c(a.size());
+            (use_avx2(isa) ? kn::lanes::sincos_avx2 : kn::lanes::sincos_sse2)(a.data(), s.data(), c.data(), a.size());
+            return py::make_tuple(s, c);
+        },
+        py::arg("isa"), py::arg("a"));
+    m.def(
+        "atan2_lanes",
+        [](const std::string& isa, const Doubles& y, const Doubles& x) {
+            if (y.size() != x.size()) throw std::invalid_argument("y and x differ in length");
+            Doubles out(y.size());
+            (use_avx2(isa) ? kn::lanes::atan2_avx2 : kn::lanes::atan2_sse2)(y.data(), x.data(), out.data(), y.size());
+            return out;
+        },
+        py::arg("isa"), py::arg("y"), py::arg("x"));
+    m.def(
+        "asin_lanes",
+        [](const std::string& isa, const Doubles& a) {
+            Doubles out(a.size());
+            (use_avx2(isa) ? kn::lanes::asin_avx2 : kn::lanes::asin_sse2)(a.data(), out.data(), a.size());
+            return out;
+        },
+        py::arg("isa"), py::arg("a"));
 }
