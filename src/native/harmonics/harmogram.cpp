@@ -32,8 +32,18 @@ struct Sum {
     double im = 0.0;
 };
 
+// The phase of c + i s in degrees given its amplitude hypot(c, s).
+double phase_deg(double c, double s, double amplitude) {
+    if (amplitude < kPhaseEpsilon) return 0.0;
+    const double phi = std::atan2(s, c) * kRadToDeg;
+    const double r = phi - 360.0 * std::floor(phi / 360.0);
+    if (r >= 360.0 || r < 0.0 || 360.0 - r < kPhaseEpsilon) return 0.0;
+    return r;
+}
+
 HarmonicComponent make_component(int harmonic, Sum f) {
-    return {harmonic_phase_deg(f.re, f.im), std::hypot(f.re, f.im), harmonic};
+    const double amplitude = std::hypot(f.re, f.im);
+    return {phase_deg(f.re, f.im, amplitude), amplitude, harmonic};
 }
 
 enum class OrbShape { gaussian, cosine_bell, top_hat, triangular, unknown };
@@ -191,13 +201,7 @@ double separation_count(std::size_t na, std::size_t nb, SeparationPairs pairs) {
 
 }  // namespace
 
-double harmonic_phase_deg(double c, double s) {
-    if (std::hypot(c, s) < kPhaseEpsilon) return 0.0;
-    const double phi = std::atan2(s, c) * kRadToDeg;
-    const double r = phi - 360.0 * std::floor(phi / 360.0);
-    if (r >= 360.0 || r < 0.0 || 360.0 - r < kPhaseEpsilon) return 0.0;
-    return r;
-}
+double harmonic_phase_deg(double c, double s) { return phase_deg(c, s, std::hypot(c, s)); }
 
 std::vector<HarmonicComponent> harmonic_components(const std::vector<double>& longitudes_deg,
                                                    const std::vector<int>& harmonics, bool raw_sum) {
