@@ -11,7 +11,7 @@ import pytest
 
 import _kelda_native_probes as probes
 
-ISAS = ["sse2"] + (["avx2"] if probes.vector_math_uses_avx2() else [])
+ISAS = [isa for isa in ("sse2", "avx2", "avx512") if probes.lanes_available(isa)]
 
 
 def c_library(fn, *args):

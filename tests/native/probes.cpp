@@ -27,13 +27,22 @@ py::list rows(const kn::Mat3& m) {
 using Doubles = std::vector<double>;
 
 // The lane routines of one instruction set, whatever the process chose.
-bool use_avx2(const std::string& isa) {
-    if (isa == "avx2") {
-        if (!kn::vector_math_uses_avx2()) throw std::invalid_argument("this processor has no AVX2");
-        return true;
+struct LaneSet {
+    decltype(&kn::lanes::sincos_sse2) sincos;
+    decltype(&kn::lanes::atan2_sse2) atan2;
+    decltype(&kn::lanes::asin_sse2) asin;
+};
+
+LaneSet lane_set(const std::string& isa) {
+    if (isa == "sse2") return {kn::lanes::sincos_sse2, kn::lanes::atan2_sse2, kn::lanes::asin_sse2};
+    __builtin_cpu_init();
+    if (isa == "avx2" && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
+        return {kn::lanes::sincos_avx2, kn::lanes::atan2_avx2, kn::lanes::asin_avx2};
     }
-    if (isa == "sse2") return false;
-    throw std::invalid_argument("isa must be 'sse2' or 'avx2'");
+    if (isa == "avx512" && __builtin_cpu_supports("avx512f")) {
+        return {kn::lanes::sincos_avx512, kn::lanes::atan2_avx512, kn::lanes::asin_avx512};
+    }
+    throw std::invalid_argument("lane set not available here: " + isa);
 }
 
 }  // namespace
@@ -53,12 +62,23 @@ PYBIND11_MODULE(_kelda_native_probes, m) {
         },
         py::arg("jd_tt"), "The registered series summed row by row with the C library's sine and cosine (radians).");
 
-    m.def("vector_math_uses_avx2", &kn::vector_math_uses_avx2);
+    m.def("vector_math_lanes", &kn::vector_math_lanes);
+    m.def(
+        "lanes_available",
+        [](const std::string& isa) {
+            try {
+                lane_set(isa);
+                return true;
+            } catch (const std::invalid_argument&) {
+                return false;
+            }
+        },
+        py::arg("isa"));
     m.def(
         "sincos_lanes",
         [](const std::string& isa, const Doubles& a) {
             Doubles s(a.size()), c(a.size());
-            (use_avx2(isa) ? kn::lanes::sincos_avx2 : kn::lanes::sincos_sse2)(a.data(), s.data(), c.data(), a.size());
+            lane_set(isa).sincos(a.data(), s.data(), c.data(), a.size());
             return py::make_tuple(s, c);
         },
         py::arg("isa"), py::arg("a"));
@@ -67,7 +87,7 @@ PYBIND11_MODULE(_kelda_native_probes, m) {
         [](const std::string& isa, const Doubles& y, const Doubles& x) {
             if (y.size() != x.size()) throw std::invalid_argument("y and x differ in length");
             Doubles out(y.size());
-            (use_avx2(isa) ? kn::lanes::atan2_avx2 : kn::lanes::atan2_sse2)(y.data(), x.data(), out.data(), y.size());
+            lane_set(isa).atan2(y.data(), x.data(), out.data(), y.size());
             return out;
         },
         py::arg("isa"), py::arg("y"), py::arg("x"));
@@ -75,7 +95,7 @@ PYBIND11_MODULE(_kelda_native_probes, m) {
         "asin_lanes",
         [](const std::string& isa, const Doubles& a) {
             Doubles out(a.size());
-            (use_avx2(isa) ? kn::lanes::asin_avx2 : kn::lanes::asin_sse2)(a.data(), out.data(), a.size());
+            lane_set(isa).asin(a.data(), out.data(), a.size());
             return out;
         },
         py::arg("isa"), py::arg("a"));

@@ -4,17 +4,18 @@
 // too, so the two differ by at most a couple of ulp), and special values
 // (signed zeros, infinities, NaN) follow the C library's rules.
 //
-// The routines run four lanes at a time with AVX2 and FMA where the processor
-// has both, else two SSE2 lanes; the choice is made once per process. Output
-// arrays may alias their inputs element for element; n may be 0.
+// The routines run eight lanes at a time where the processor has AVX-512F,
+// else four with AVX2 and FMA, else two SSE2 lanes; the choice is made once
+// per process. Output arrays may alias their inputs element for element; n
+// may be 0.
 #pragma once
 
 #include <cstddef>
 
 namespace kelda::native {
 
-// Whether the four-lane AVX2 paths are in use on this processor.
-bool vector_math_uses_avx2();
+// The lane set in use on this processor: "avx512", "avx2" or "sse2".
+const char* vector_math_lanes();
 
 // s[i] = sin(a[i]), c[i] = cos(a[i]), for i < n.
 void sincos_array(const double* a, double* s, double* c, std::size_t n);
