@@ -234,6 +234,7 @@ NutationAngles evaluate_term_by_term(const NutationSeries& series, double jd_tt)
 double sum_folded(const NutationSeries::Folded& f, const double* sines, const double* cosines, std::size_t lanes,
                   double t) {
     constexpr std::size_t block = NutationSeries::kLaneBlock;
+    static_assert(block == 4, "the partial sums are combined pairwise below");
     double partial[block] = {};
     for (std::size_t k = 0; k < lanes; k += block) {
         for (std::size_t j = 0; j < block; ++j) {
