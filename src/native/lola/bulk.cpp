@@ -81,19 +81,20 @@ SphericalCoords cartesian_to_spherical_bulk(std::span<const double> x, std::span
                                             std::span<const double> z) {
     require_same_size(x.size(), y.size(), z.size());
     const std::size_t n = x.size();
-    SphericalCoords out{std::vector<double>(n), std::vector<double>(n), std::vector<double>(n)};
-    // Blocks small enough to stay in the first-level cache between the passes:
-    // radius and sine of latitude, then the vector arctangents, then degrees.
+    SphericalCoords out;
+    out.lon_deg.reserve(n);
+    out.lat_deg.reserve(n);
+    out.radius_km.reserve(n);
+    // Blocks small enough to stay in the first-level cache between the passes
+    // (radius and sine of latitude, then the vector arctangents, then
+    // degrees), appended to the outputs: each output is written once.
     constexpr std::size_t kBlock = 512;
-    double sine_lat[kBlock];
+    double sine_lat[kBlock], lon[kBlock], lat[kBlock], radius[kBlock];
     for (std::size_t start = 0; start < n; start += kBlock) {
         const std::size_t m = std::min(kBlock, n - start);
         const double* xs = x.data() + start;
         const double* ys = y.data() + start;
         const double* zs = z.data() + start;
-        double* lon = out.lon_deg.data() + start;
-        double* lat = out.lat_deg.data() + start;
-        double* radius = out.radius_km.data() + start;
         for (std::size_t i = 0; i < m; ++i) {
             const double r = std::sqrt(xs[i] * xs[i] + ys[i] * ys[i] + zs[i] * zs[i]);
             radius[i] = r;
@@ -110,6 +111,9 @@ SphericalCoords cartesian_to_spherical_bulk(std::span<const double> x, std::span
                 lat[i] *= kRadToDeg;
             }
         }
+        out.lon_deg.insert(out.lon_deg.end(), lon, lon + m);
+        out.lat_deg.insert(out.lat_deg.end(), lat, lat + m);
+        out.radius_km.insert(out.radius_km.end(), radius, radius + m);
     }
     return out;
 }
