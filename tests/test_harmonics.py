@@ -176,9 +176,11 @@ def test_trace_batch_consecutive_harmonics_equal_direct_evaluation(harmonics, sa
 @pytest.mark.parametrize("threads", ["1", "2"])
 def test_trace_batch_stops_on_ctrl_c(threads):
     # Many seconds of work (no harmonic follows its predecessor by one), interrupted after half a second.
+    # The long samples are all in the second half: on two threads the one that
+    # polls has finished its own share long before.
     script = (
         "import os, signal, threading, _kelda_native as kn\n"
-        "src = [[float(i % 360)] * 2000 for i in range(400)]\n"
+        "src = [[1.0]] * 400 + [[float(i % 360)] * 2000 for i in range(400)]\n"
         "harmonics = list(range(2000, 0, -2))\n"
         "intensity = [(h, 0.1, 0.0) for h in harmonics]\n"
         "threading.Timer(0.5, os.kill, (os.getpid(), signal.SIGINT)).start()\n"

@@ -1,10 +1,12 @@
 #include "native/harmonics/harmogram.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include <omp.h>
@@ -319,40 +321,54 @@ HarmogramTrace harmogram_trace_batch(const std::vector<std::vector<double>>& sam
         if (!pairs.same_source_target) t.target.reserve(longest);
     }
 
+    // Ctrl-C: the thread that entered the call (the team's thread 0) polls
+    // the interrupt hook at every harmonic, since one sample may be long, and
+    // after its own samples while the rest of the team finishes theirs; every
+    // thread skips its remaining samples once the flag is up.
     InterruptFlag interrupt;
+    std::atomic<int> threads_done{0};
     const auto samples = static_cast<std::ptrdiff_t>(sample_total);
-#pragma omp parallel for schedule(static)
-    for (std::ptrdiff_t s = 0; s < samples; ++s) {
-        // The entering thread (number 0) polls, at every harmonic since one
-        // sample may be long; every thread skips its remaining samples once
-        // the flag is up.
+#pragma omp parallel
+    {
         const int thread = omp_get_thread_num();
-        if (interrupt.raised()) continue;
+        const bool polls = thread == 0;
         Scratch& t = scratch[static_cast<std::size_t>(thread)];
-        const auto& a = samples_source_lons[s];
-        const auto& b = pairs.same_source_target ? a : samples_target_lons[s];
-        const double count = separation_count(a.size(), b.size(), pairs);
-        const double w = (raw_sum || count == 0.0) ? 1.0 : 1.0 / count;
-        if (count != 0.0) {
-            t.source.start(a);
-            if (!pairs.same_source_target) t.target.start(b);
-        }
-        double total = h0_contribution;
-        HarmonicComponent* row = out.components.data() + s * harmonic_total;
-        for (std::size_t q = 0; q < harmonic_total; ++q) {
-            if (thread == 0) interrupt.poll();
-            // Without separations the sum is empty, even when a lone longitude is not finite.
-            Sum raw{};
+#pragma omp for schedule(static) nowait
+        for (std::ptrdiff_t s = 0; s < samples; ++s) {
+            if (interrupt.raised()) continue;
+            const auto& a = samples_source_lons[s];
+            const auto& b = pairs.same_source_target ? a : samples_target_lons[s];
+            const double count = separation_count(a.size(), b.size(), pairs);
+            const double w = (raw_sum || count == 0.0) ? 1.0 : 1.0 / count;
             if (count != 0.0) {
-                t.source.advance(harmonics[q]);
-                if (!pairs.same_source_target) t.target.advance(harmonics[q]);
-                raw = separation_sum(t.source, t.target, pairs);
+                t.source.start(a);
+                if (!pairs.same_source_target) t.target.start(b);
             }
-            const Sum f{w * raw.re, w * raw.im};
-            row[q] = make_component(harmonics[q], f);
-            total += 2.0 * (coefficients[q].re * f.re - coefficients[q].im * f.im);
+            double total = h0_contribution;
+            HarmonicComponent* row = out.components.data() + s * harmonic_total;
+            for (std::size_t q = 0; q < harmonic_total; ++q) {
+                if (polls) interrupt.poll();
+                // Without separations the sum is empty, even when a lone longitude is not finite.
+                Sum raw{};
+                if (count != 0.0) {
+                    t.source.advance(harmonics[q]);
+                    if (!pairs.same_source_target) t.target.advance(harmonics[q]);
+                    raw = separation_sum(t.source, t.target, pairs);
+                }
+                const Sum f{w * raw.re, w * raw.im};
+                row[q] = make_component(harmonics[q], f);
+                total += 2.0 * (coefficients[q].re * f.re - coefficients[q].im * f.im);
+            }
+            out.total_strengths[s] = total;
         }
-        out.total_strengths[s] = total;
+        threads_done.fetch_add(1, std::memory_order_acq_rel);
+        if (polls) {
+            const int team = omp_get_num_threads();
+            while (threads_done.load(std::memory_order_acquire) < team && !interrupt.raised()) {
+                interrupt.poll();
+                std::this_thread::yield();
+            }
+        }
     }
     interrupt.throw_if_raised();
     return out;
