@@ -175,12 +175,14 @@ def test_trace_batch_consecutive_harmonics_equal_direct_evaluation(harmonics, sa
 
 @pytest.mark.parametrize("threads", ["1", "2"])
 def test_trace_batch_stops_on_ctrl_c(threads):
-    # Many seconds of work (no harmonic follows its predecessor by one), interrupted after half a second.
-    # The long samples are all in the second half: on two threads the one that
-    # polls has finished its own share long before.
+    # Minutes of work (no harmonic follows its predecessor by one), interrupted
+    # after half a second. The long samples are all in the second half: on two
+    # threads the one that polls has finished its own share long before. The
+    # timeout only keeps a call that ignores Ctrl-C from holding the suite.
     script = (
         "import os, signal, threading, _kelda_native as kn\n"
-        "src = [[1.0]] * 400 + [[float(i % 360)] * 2000 for i in range(400)]\n"
+        "long = [float(i % 360) for i in range(20000)]\n"
+        "src = [[1.0]] * 400 + [long] * 400\n"
         "harmonics = list(range(2000, 0, -2))\n"
         "intensity = [(h, 0.1, 0.0) for h in harmonics]\n"
         "threading.Timer(0.5, os.kill, (os.getpid(), signal.SIGINT)).start()\n"
@@ -191,7 +193,8 @@ def test_trace_batch_stops_on_ctrl_c(threads):
         "    print('interrupted')\n"
     )
     env = dict(os.environ, OMP_NUM_THREADS=threads)
-    run = subprocess.run([sys.executable, "-c", script], env=env, capture_output=True, text=True, check=True)
+    run = subprocess.run([sys.executable, "-c", script], env=env, capture_output=True, text=True, check=True,
+                         timeout=60)
     assert run.stdout == "interrupted\n"
 
 
