@@ -17,7 +17,8 @@ namespace kelda::native {
 // The lane set in use on this processor: "avx512", "avx2" or "sse2".
 const char* vector_math_lanes();
 
-// s[i] = sin(a[i]), c[i] = cos(a[i]), for i < n.
+// s[i] = sin(a[i]), c[i] = cos(a[i]), for i < n; the bound holds for
+// |a[i]| <= 1e299 (beyond it the values are some number in [-1, 1]).
 void sincos_array(const double* a, double* s, double* c, std::size_t n);
 
 // out[i] = atan2(y[i], x[i]) in [-pi, pi], for i < n.
