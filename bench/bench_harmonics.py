@@ -71,7 +71,7 @@ def run():
     shape = f"{SAMPLES} samples of {POINTS}x{POINTS}, {HARMONICS} harmonics"
     for t, seconds in threads.items():
         name = f"harmogram_trace_batch ({shape}, {t} thread{'s' if t > 1 else ''})"
-        report(name, seconds, pairwise_s, "numpy pairwise")
+        report(name, seconds, pairwise_s, "numpy pairwise", goal=10.0)
         report(name, seconds, factored_s, "numpy factored")
     report("harmogram_trace_batch on two threads", threads[2], threads[1], "one thread")
 

@@ -100,8 +100,9 @@ def run():
          lambda: np_bin_maxima(0.0, 360.0 / 262144, 262144, D_MOON)),
     ]
     label = f"{N:,} points"
+    goals = {"to_spherical": 1.0, "cartesian_to_spherical_bulk": 1.0}
     for name, ours, yardstick in cases:
-        report(f"{name}, {label}", best_time(ours), best_time(yardstick), "numpy")
+        report(f"{name}, {label}", best_time(ours), best_time(yardstick), "numpy", goal=goals.get(name))
 
     # The module functions take and return lists; the numpy equivalent converts the same way.
     ref = kn.Vec3(*map(float, d))
@@ -128,7 +129,7 @@ def run():
     ]
     for name, ours, yardstick in bulk:
         report(f"{name}, {label}, lists in and out", best_time(ours, repeat=3), best_time(yardstick, repeat=3),
-               "numpy")
+               "numpy", goal=goals.get(name))
 
     # The hull of a projected limb: scipy's Qhull on the same sky-plane points.
     try:

@@ -88,7 +88,7 @@ def run():
     epoch_list = list(epochs)
     ours_s = best_time(lambda: kn.ecliptic_longitude_batch(mercury, origin, epoch_list), repeat=3) / EPOCHS
     report("ecliptic_longitude_batch, per epoch (ERFA vectorised)", ours_s,
-           best_time(lambda: erfa_longitudes(epochs, positions()), repeat=3) / EPOCHS, "pyerfa+numpy")
+           best_time(lambda: erfa_longitudes(epochs, positions()), repeat=3) / EPOCHS, "pyerfa+numpy", goal=3.0)
 
     def per_epoch():
         v = positions()

@@ -27,7 +27,7 @@ def run():
 
     ours = best_time(nutation_misses) / COUNT
     theirs = best_time(erfa_nutation) / COUNT
-    report("nutation_2000a cache miss vs erfa.nut00a", ours, theirs)
+    report("nutation_2000a cache miss vs erfa.nut00a", ours, theirs, goal=3.0)
 
     def nutation_hits():
         for _ in range(COUNT):

@@ -152,6 +152,52 @@ def test_trace_batch_matches_numpy_pairwise(trace_inputs, same, ordered, include
         assert_components(got, harmonics, ref, scale=scale)
 
 
+@pytest.mark.parametrize("harmonics", [list(range(1, 97)), [-3, -2, -1, 0, 1, 2, 3, 5, 6, 7, 40, 41]])
+@pytest.mark.parametrize("same, ordered, include_self", [(True, True, True), (True, False, False), (False, True, True)])
+@pytest.mark.parametrize("raw_sum", [False, True])
+def test_trace_batch_consecutive_harmonics_equal_direct_evaluation(harmonics, same, ordered, include_self, raw_sum):
+    """Consecutive harmonics come from products of phasors; in descending order
+    no harmonic follows its predecessor by one, so each is evaluated on its own
+    with a sine and a cosine per longitude. The two agree to 1e-13 relative."""
+    rng = np.random.default_rng(len(harmonics))
+    sources = rng.uniform(-720.0, 720.0, (50, 12)).tolist()
+    targets = rng.uniform(0.0, 360.0, (50, 12)).tolist()
+    intensity = [(h, rng.uniform(0.0, 0.3), rng.uniform(0.0, 360.0)) for h in harmonics]
+    args = (sources, targets, same, ordered, include_self, raw_sum, 0.125)
+    totals, comps = kn.harmogram_trace_batch(*args, harmonics, intensity)
+    ref_totals, ref_comps = kn.harmogram_trace_batch(*args, harmonics[::-1], intensity[::-1])
+    scale = 144.0 if raw_sum else 1.0
+    rel = 1e-13
+    np.testing.assert_allclose(totals, ref_totals, rtol=0, atol=rel * scale * (1 + sum(2 * a for _, a, _ in intensity)))
+    for got, ref in zip(comps, ref_comps):
+        assert_components(got, harmonics, as_complex(ref[::-1]), scale=scale * rel / TOL)
+
+
+@pytest.mark.parametrize("threads", ["1", "2"])
+def test_trace_batch_stops_on_ctrl_c(threads):
+    # Minutes of work (no harmonic follows its predecessor by one), interrupted
+    # after half a second. The long samples are all in the second half: on two
+    # threads the one that polls has finished its own share long before. The
+    # timeout only keeps a call that ignores Ctrl-C from holding the suite.
+    script = (
+        "import os, signal, threading, _kelda_native as kn\n"
+        "long = [float(i % 360) for i in range(20000)]\n"
+        "src = [[1.0]] * 400 + [long] * 400\n"
+        "harmonics = list(range(2000, 0, -2))\n"
+        "intensity = [(h, 0.1, 0.0) for h in harmonics]\n"
+        "threading.Timer(0.5, os.kill, (os.getpid(), signal.SIGINT)).start()\n"
+        "try:\n"
+        "    kn.harmogram_trace_batch(src, [], True, True, True, False, 0.0, harmonics, intensity)\n"
+        "    print('finished')\n"
+        "except KeyboardInterrupt:\n"
+        "    print('interrupted')\n"
+    )
+    env = dict(os.environ, OMP_NUM_THREADS=threads)
+    run = subprocess.run([sys.executable, "-c", script], env=env, capture_output=True, text=True, check=True,
+                         timeout=60)
+    assert run.stdout == "interrupted\n"
+
+
 def test_trace_batch_is_the_same_on_one_and_two_threads():
     script = (
         "import numpy as np, _kelda_native as kn\n"

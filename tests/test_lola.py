@@ -114,6 +114,55 @@ def test_to_spherical_and_bulk_conversions_match_numpy(xyz):
     np.testing.assert_allclose(back, np.array(xyz), rtol=0, atol=1e-11)
 
 
+def c_library_spherical(x, y, z):
+    """The spherical conversion written with the C library's atan2 and asin (through math), point by point."""
+    r = math.sqrt(x * x + y * y + z * z)
+    if r < 1e-15:
+        return 0.0, 0.0, r
+    return math.atan2(y, x) * RAD, math.asin(min(max(z / r, -1.0), 1.0)) * RAD, r
+
+
+def ulps_apart(a, b):
+    """Units in the last place between float arrays, on the ordered integer line (+0 and -0 are 0 apart)."""
+    def ordered(v):
+        i = np.asarray(v, dtype=float).view(np.int64)
+        return np.where(i < 0, np.int64(-(2**63)) - i, i)
+    return np.abs(ordered(a) - ordered(b))
+
+
+def test_spherical_angles_within_two_ulp_of_the_c_library():
+    rng = np.random.default_rng(21)
+    quarter = 250_000
+    p = rng.normal(size=(4 * quarter, 3))
+    p[:quarter] *= np.exp(rng.uniform(-30, 30, size=(quarter, 1)))  # any scale
+    p[np.arange(quarter, 2 * quarter), rng.integers(0, 2, quarter)] *= 1e-9  # next to the x or y axis
+    p[2 * quarter:3 * quarter, :2] *= 1e-7  # next to a pole
+    p[3 * quarter:] *= R_MOON / np.linalg.norm(p[3 * quarter:], axis=1)[:, None]
+    x, y, z = (list(c) for c in p.T)
+    expected = np.array([c_library_spherical(*q) for q in zip(x, y, z)]).T
+    for got in (cloud_of(x, y, z).to_spherical(), kn.cartesian_to_spherical_bulk(x, y, z)):
+        lon, lat, radius = (got.lon_deg, got.lat_deg, got.radius_km) if hasattr(got, "lon_deg") else got
+        assert ulps_apart(lon, expected[0]).max() <= 2
+        assert ulps_apart(lat, expected[1]).max() <= 2
+        assert radius == list(expected[2])
+
+
+def test_spherical_conventions_on_axes_zeros_and_non_finite_points():
+    values = [0.0, -0.0, 1.0, -1.0, 2e-16, math.inf, -math.inf, math.nan]
+    points = [(a, b, c) for a in values for b in values for c in values]
+    x, y, z = (list(c) for c in zip(*points))
+    for got in (cloud_of(x, y, z).to_spherical(), kn.cartesian_to_spherical_bulk(x, y, z)):
+        lon, lat, radius = (got.lon_deg, got.lat_deg, got.radius_km) if hasattr(got, "lon_deg") else got
+        for point, *ours in zip(points, lon, lat, radius):
+            for a, b in zip(ours, c_library_spherical(*point)):
+                assert math.isnan(a) == math.isnan(b), (point, ours)
+                if math.isnan(b):
+                    continue
+                assert math.copysign(1, a) == math.copysign(1, b) and ulps_apart([a], [b])[0] <= 2, (point, ours)
+                if abs(b) in (0.0, 90.0, 180.0):  # an axis: exactly
+                    assert a == b, (point, ours)
+
+
 def test_bulk_vector_functions_match_numpy(xyz):
     rng = np.random.default_rng(3)
     x, y, z = xyz

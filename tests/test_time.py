@@ -9,6 +9,7 @@ import threading
 import pytest
 
 import _kelda_native as kn
+import _kelda_native_probes as probes
 from support.nutation_rows import iau2000a_rows, register_iau2000a
 
 UAS_TO_RAD = 4.84813681109536e-12
@@ -408,6 +409,51 @@ def test_single_term_tables(registry):
     # new registration also replaces the cached result of this thread.
     kn.set_nutation_2000a_tables([ROW], [[0.0, 1000000.0, 0, 0, 0, 0, 1]], 0, 0)
     assert kn.nutation_2000a(J2000) == (0.0, 0.0)
+
+
+def test_nutation_equals_the_series_summed_term_by_term(iau2000a):
+    """The fast evaluation against the rows summed in table order with the C library's sine and cosine."""
+    worst_psi = worst_eps = 0.0
+    for jd in epochs(J2000 - 730500.0, J2000 + 730500.0, 801):  # +-20 centuries
+        dpsi, deps = kn.nutation_2000a(jd)
+        ref_psi, ref_eps = probes.nutation_2000a_term_by_term(jd)
+        worst_psi = max(worst_psi, abs(math.radians(dpsi) - ref_psi))
+        worst_eps = max(worst_eps, abs(math.radians(deps) - ref_eps))
+    assert worst_psi < 1e-6 * UAS_TO_RAD
+    assert worst_eps < 1e-6 * UAS_TO_RAD
+
+
+# Rows of every argument count, in mixed order; the same argument under two
+# counts, in both series, and as constant and T rows of one table.
+MIXED_LONGITUDE = [
+    [1000.0, 20.0, 0, 0, 0, 0, 1],
+    [3.0, -4.0, 0, 0, 0, 0, 0, 0, 0, 0, 2, -5, 0, 0, 0, 1],
+    [-700.0, 5.0, 1],
+    [11.0, 0.0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0],
+    [250.0, 1.5, 0, 0, 2, -2, 2],
+    [-9.0, 7.0, 0, 0, 0, 0, 0, 0, 8, -13],
+    [40.0, -2.0, 1],
+    [17.0, 33.0, 0, 0, 2, -2, 2],
+]
+MIXED_OBLIQUITY = [
+    [2.0, 800.0, 0, 0, 0, 0, 1],
+    [-1.0, 90.0, 0, 0, 0, 0, 0, 0, 8, -13],
+    [0.5, -60.0, 2, 0, 2, 0, 1, 0, 0, 0, 0, 0, 0, 0, 3],
+    [0.0, 12.0, 0, 0, 0, 0, 1],
+]
+
+
+@pytest.mark.parametrize("jd", [J2000, J2000 + 0.37, J2000 - 730500.0, J2000 + 730500.0, J2000 + 1e7,
+                                math.inf, -math.inf, math.nan, 1e300])
+def test_nutation_of_mixed_rows_equals_the_term_by_term_series(registry, jd):
+    kn.set_nutation_2000a_tables(MIXED_LONGITUDE, MIXED_OBLIQUITY, 5, 2)
+    ours = [math.radians(v) for v in kn.nutation_2000a(jd)]
+    ref = probes.nutation_2000a_term_by_term(jd)
+    for a, b in zip(ours, ref):
+        if math.isnan(b):
+            assert math.isnan(a)
+        else:
+            assert abs(a - b) <= 1e-9 * UAS_TO_RAD + 1e-15 * abs(b)
 
 
 def test_mean_obliquity_at_j2000_and_its_docstring():

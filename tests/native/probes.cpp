@@ -2,7 +2,15 @@
 // but does not expose, bound for the tests that compare them with their
 // reference implementations. Not installed; built beside _kelda_native.
 #include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
 
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "native/math/vector_math.hpp"
+#include "native/math/vector_math_lanes.hpp"
+#include "native/time/nutation.hpp"
 #include "native/time/precession.hpp"
 
 namespace py = pybind11;
@@ -16,6 +24,27 @@ py::list rows(const kn::Mat3& m) {
     return out;
 }
 
+using Doubles = std::vector<double>;
+
+// The lane routines of one instruction set, whatever the process chose.
+struct LaneSet {
+    decltype(&kn::lanes::sincos_sse2) sincos;
+    decltype(&kn::lanes::atan2_sse2) atan2;
+    decltype(&kn::lanes::asin_sse2) asin;
+};
+
+LaneSet lane_set(const std::string& isa) {
+    if (isa == "sse2") return {kn::lanes::sincos_sse2, kn::lanes::atan2_sse2, kn::lanes::asin_sse2};
+    __builtin_cpu_init();
+    if (isa == "avx2" && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
+        return {kn::lanes::sincos_avx2, kn::lanes::atan2_avx2, kn::lanes::asin_avx2};
+    }
+    if (isa == "avx512" && __builtin_cpu_supports("avx512f")) {
+        return {kn::lanes::sincos_avx512, kn::lanes::atan2_avx512, kn::lanes::asin_avx512};
+    }
+    throw std::invalid_argument("lane set not available here: " + isa);
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_kelda_native_probes, m) {
@@ -25,4 +54,49 @@ PYBIND11_MODULE(_kelda_native_probes, m) {
         "nutation_matrix",
         [](double eps_a, double dpsi, double deps) { return rows(kn::nutation_matrix(eps_a, dpsi, deps)); },
         py::arg("mean_obliquity_rad"), py::arg("dpsi_rad"), py::arg("deps_rad"));
+    m.def(
+        "nutation_2000a_term_by_term",
+        [](double jd_tt) {
+            const kn::NutationAngles a = kn::nutation_2000a_term_by_term(jd_tt);
+            return py::make_tuple(a.dpsi, a.deps);
+        },
+        py::arg("jd_tt"), "The registered series summed row by row with the C library's sine and cosine (radians).");
+
+    m.def("vector_math_lanes", &kn::vector_math_lanes);
+    m.def(
+        "lanes_available",
+        [](const std::string& isa) {
+            try {
+                lane_set(isa);
+                return true;
+            } catch (const std::invalid_argument&) {
+                return false;
+            }
+        },
+        py::arg("isa"));
+    m.def(
+        "sincos_lanes",
+        [](const std::string& isa, const Doubles& a) {
+            Doubles s(a.size()), c(a.size());
+            lane_set(isa).sincos(a.data(), s.data(), c.data(), a.size());
+            return py::make_tuple(s, c);
+        },
+        py::arg("isa"), py::arg("a"));
+    m.def(
+        "atan2_lanes",
+        [](const std::string& isa, const Doubles& y, const Doubles& x) {
+            if (y.size() != x.size()) throw std::invalid_argument("y and x differ in length");
+            Doubles out(y.size());
+            lane_set(isa).atan2(y.data(), x.data(), out.data(), y.size());
+            return out;
+        },
+        py::arg("isa"), py::arg("y"), py::arg("x"));
+    m.def(
+        "asin_lanes",
+        [](const std::string& isa, const Doubles& a) {
+            Doubles out(a.size());
+            lane_set(isa).asin(a.data(), out.data(), a.size());
+            return out;
+        },
+        py::arg("isa"), py::arg("a"));
 }

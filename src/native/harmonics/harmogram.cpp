@@ -1,11 +1,18 @@
 #include "native/harmonics/harmogram.hpp"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
 #include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include <omp.h>
 
 #include "native/geometry/coordinates.hpp"
+#include "native/runtime/interrupt.hpp"
 
 namespace kelda::native {
 
@@ -27,8 +34,18 @@ struct Sum {
     double im = 0.0;
 };
 
+// The phase of c + i s in degrees given its amplitude hypot(c, s).
+double phase_deg(double c, double s, double amplitude) {
+    if (amplitude < kPhaseEpsilon) return 0.0;
+    const double phi = std::atan2(s, c) * kRadToDeg;
+    const double r = phi - 360.0 * std::floor(phi / 360.0);
+    if (r >= 360.0 || r < 0.0 || 360.0 - r < kPhaseEpsilon) return 0.0;
+    return r;
+}
+
 HarmonicComponent make_component(int harmonic, Sum f) {
-    return {harmonic_phase_deg(f.re, f.im), std::hypot(f.re, f.im), harmonic};
+    const double amplitude = std::hypot(f.re, f.im);
+    return {phase_deg(f.re, f.im, amplitude), amplitude, harmonic};
 }
 
 enum class OrbShape { gaussian, cosine_bell, top_hat, triangular, unknown };
@@ -53,27 +70,102 @@ double orb_value(OrbShape shape, const std::string& mode, double u, double half_
     throw std::invalid_argument("unknown orb_mode: " + mode);
 }
 
-// sum over lons of exp(i k lon). Longitudes are reduced first so that the
-// angle k lon stays small and the sums match those of reduced separations.
-Sum unit_phasor_sum(const std::vector<double>& lons_deg, double k) {
+// The unit phasors exp(i k lon) of one longitude set for the harmonics of a
+// trace in turn. Longitudes are reduced first so that the angle k lon stays
+// small and the sums match those of reduced separations. A harmonic that
+// follows its predecessor by one comes from the previous phasors times
+// exp(i lon), one complex product instead of a sine and a cosine; any other
+// harmonic, and every kMaxSteps-th consecutive one (so that rounding cannot
+// build up along a long run), is evaluated directly.
+class HarmonicPhasors {
+public:
+    static constexpr int kMaxSteps = 32;
+
+    // Room for count longitudes; allocates, so call before any hot loop.
+    void reserve(std::size_t count) {
+        for (std::vector<double>* v : {&reduced_, &base_re_, &base_im_, &re_, &im_}) v->resize(count);
+    }
+
+    // Starts a sample: the longitudes (at most the reserved count).
+    void start(const std::vector<double>& lons_deg) {
+        size_ = lons_deg.size();
+        for (std::size_t j = 0; j < size_; ++j) reduced_[j] = reduce_degrees(lons_deg[j]);
+        have_base_ = false;
+        steps_ = 0;
+        harmonic_ = 0;
+        valid_ = false;
+    }
+
+    // Moves the phasors to harmonic k.
+    void advance(int k) {
+        if (valid_ && static_cast<std::int64_t>(k) == static_cast<std::int64_t>(harmonic_) + 1 &&
+            steps_ < kMaxSteps) {
+            if (!have_base_) evaluate_base();
+            for (std::size_t j = 0; j < size_; ++j) {
+                const double re = re_[j] * base_re_[j] - im_[j] * base_im_[j];
+                const double im = re_[j] * base_im_[j] + im_[j] * base_re_[j];
+                re_[j] = re;
+                im_[j] = im;
+            }
+            ++steps_;
+        } else {
+            const double kd = k;
+            for (std::size_t j = 0; j < size_; ++j) {
+                const double a = kd * reduced_[j] * kDegToRad;
+                re_[j] = std::cos(a);
+                im_[j] = std::sin(a);
+            }
+            if (k == 1) {  // the base itself
+                std::copy(re_.begin(), re_.begin() + size_, base_re_.begin());
+                std::copy(im_.begin(), im_.begin() + size_, base_im_.begin());
+                have_base_ = true;
+            }
+            steps_ = 0;
+            valid_ = true;
+        }
+        harmonic_ = k;
+    }
+
+    std::size_t size() const { return size_; }
+    double re(std::size_t j) const { return re_[j]; }
+    double im(std::size_t j) const { return im_[j]; }
+
+private:
+    void evaluate_base() {
+        for (std::size_t j = 0; j < size_; ++j) {
+            const double a = reduced_[j] * kDegToRad;
+            base_re_[j] = std::cos(a);
+            base_im_[j] = std::sin(a);
+        }
+        have_base_ = true;
+    }
+
+    std::vector<double> reduced_, base_re_, base_im_, re_, im_;
+    std::size_t size_ = 0;
+    bool have_base_ = false;
+    bool valid_ = false;
+    int steps_ = 0;
+    int harmonic_ = 0;
+};
+
+// sum over the longitudes of their phasors.
+Sum unit_phasor_sum(const HarmonicPhasors& z) {
     Sum s;
-    for (const double lon : lons_deg) {
-        const double a = k * reduce_degrees(lon) * kDegToRad;
-        s.re += std::cos(a);
-        s.im += std::sin(a);
+    for (std::size_t j = 0; j < z.size(); ++j) {
+        s.re += z.re(j);
+        s.im += z.im(j);
     }
     return s;
 }
 
 // sum over j < l of exp(i k (a_j - a_l)) = sum over l of conj(z_l) * (z_0 + ... + z_{l-1}),
 // with z = exp(i k a): linear in the number of longitudes instead of quadratic.
-Sum unordered_pair_sum(const std::vector<double>& lons_deg, double k) {
+Sum unordered_pair_sum(const HarmonicPhasors& z) {
     Sum f;
     Sum prefix;
-    for (const double lon : lons_deg) {
-        const double a = k * reduce_degrees(lon) * kDegToRad;
-        const double c = std::cos(a);
-        const double s = std::sin(a);
+    for (std::size_t j = 0; j < z.size(); ++j) {
+        const double c = z.re(j);
+        const double s = z.im(j);
         f.re += c * prefix.re + s * prefix.im;
         f.im += c * prefix.im - s * prefix.re;
         prefix.re += c;
@@ -84,16 +176,17 @@ Sum unordered_pair_sum(const std::vector<double>& lons_deg, double k) {
 
 // sum over the selected separations of exp(i k (a - b)), without forming the
 // separations: the ordered double sum factors into (sum exp(i k a)) times
-// conj(sum exp(i k b)), and a self pair contributes exactly 1.
-Sum separation_sum(const std::vector<double>& a, const std::vector<double>& b, SeparationPairs pairs, double k) {
-    const double self_pairs = static_cast<double>(a.size());
+// conj(sum exp(i k b)), and a self pair contributes exactly 1. za and zb hold
+// the phasors of a and b at harmonic k (zb is unused when b is a).
+Sum separation_sum(const HarmonicPhasors& za, const HarmonicPhasors& zb, SeparationPairs pairs) {
+    const double self_pairs = static_cast<double>(za.size());
     if (pairs.same_source_target && !pairs.ordered) {
-        Sum f = unordered_pair_sum(a, k);
+        Sum f = unordered_pair_sum(za);
         if (pairs.include_self) f.re += self_pairs;
         return f;
     }
-    const Sum sa = unit_phasor_sum(a, k);
-    const Sum sb = pairs.same_source_target ? sa : unit_phasor_sum(b, k);
+    const Sum sa = unit_phasor_sum(za);
+    const Sum sb = pairs.same_source_target ? sa : unit_phasor_sum(zb);
     Sum f{sa.re * sb.re + sa.im * sb.im, sa.im * sb.re - sa.re * sb.im};
     if (pairs.same_source_target && !pairs.include_self) f.re -= self_pairs;
     return f;
@@ -110,13 +203,7 @@ double separation_count(std::size_t na, std::size_t nb, SeparationPairs pairs) {
 
 }  // namespace
 
-double harmonic_phase_deg(double c, double s) {
-    if (std::hypot(c, s) < kPhaseEpsilon) return 0.0;
-    const double phi = std::atan2(s, c) * kRadToDeg;
-    const double r = phi - 360.0 * std::floor(phi / 360.0);
-    if (r >= 360.0 || r < 0.0 || 360.0 - r < kPhaseEpsilon) return 0.0;
-    return r;
-}
+double harmonic_phase_deg(double c, double s) { return phase_deg(c, s, std::hypot(c, s)); }
 
 std::vector<HarmonicComponent> harmonic_components(const std::vector<double>& longitudes_deg,
                                                    const std::vector<int>& harmonics, bool raw_sum) {
@@ -217,26 +304,73 @@ HarmogramTrace harmogram_trace_batch(const std::vector<std::vector<double>>& sam
     out.total_strengths.assign(sample_total, 0.0);
     out.components.assign(sample_total * harmonic_total, HarmonicComponent{0.0, 0.0, 0});
 
-    // The loop body allocates nothing and cannot throw, so no exception can
+    // Each thread's phasors, sized for the longest sample before the loop, so
+    // that the loop body allocates nothing and cannot throw: no exception can
     // leave a worker thread.
-    const auto samples = static_cast<std::ptrdiff_t>(sample_total);
-#pragma omp parallel for schedule(static)
-    for (std::ptrdiff_t s = 0; s < samples; ++s) {
-        const auto& a = samples_source_lons[s];
-        const auto& b = pairs.same_source_target ? a : samples_target_lons[s];
-        const double count = separation_count(a.size(), b.size(), pairs);
-        const double w = (raw_sum || count == 0.0) ? 1.0 : 1.0 / count;
-        double total = h0_contribution;
-        HarmonicComponent* row = out.components.data() + s * harmonic_total;
-        for (std::size_t q = 0; q < harmonic_total; ++q) {
-            // Without separations the sum is empty, even when a lone longitude is not finite.
-            const Sum raw = count == 0.0 ? Sum{} : separation_sum(a, b, pairs, harmonics[q]);
-            const Sum f{w * raw.re, w * raw.im};
-            row[q] = make_component(harmonics[q], f);
-            total += 2.0 * (coefficients[q].re * f.re - coefficients[q].im * f.im);
-        }
-        out.total_strengths[s] = total;
+    std::size_t longest = 0;
+    for (std::size_t s = 0; s < sample_total; ++s) {
+        longest = std::max(longest, samples_source_lons[s].size());
+        if (!pairs.same_source_target) longest = std::max(longest, samples_target_lons[s].size());
     }
+    struct Scratch {
+        HarmonicPhasors source, target;
+    };
+    std::vector<Scratch> scratch(static_cast<std::size_t>(std::max(1, omp_get_max_threads())));
+    for (Scratch& t : scratch) {
+        t.source.reserve(longest);
+        if (!pairs.same_source_target) t.target.reserve(longest);
+    }
+
+    // Ctrl-C: the thread that entered the call (the team's thread 0) polls
+    // the interrupt hook at every harmonic, since one sample may be long, and
+    // after its own samples while the rest of the team finishes theirs; every
+    // thread skips its remaining samples once the flag is up.
+    InterruptFlag interrupt;
+    std::atomic<int> threads_done{0};
+    const auto samples = static_cast<std::ptrdiff_t>(sample_total);
+#pragma omp parallel
+    {
+        const int thread = omp_get_thread_num();
+        const bool polls = thread == 0;
+        Scratch& t = scratch[static_cast<std::size_t>(thread)];
+#pragma omp for schedule(static) nowait
+        for (std::ptrdiff_t s = 0; s < samples; ++s) {
+            if (interrupt.raised()) continue;
+            const auto& a = samples_source_lons[s];
+            const auto& b = pairs.same_source_target ? a : samples_target_lons[s];
+            const double count = separation_count(a.size(), b.size(), pairs);
+            const double w = (raw_sum || count == 0.0) ? 1.0 : 1.0 / count;
+            if (count != 0.0) {
+                t.source.start(a);
+                if (!pairs.same_source_target) t.target.start(b);
+            }
+            double total = h0_contribution;
+            HarmonicComponent* row = out.components.data() + s * harmonic_total;
+            for (std::size_t q = 0; q < harmonic_total; ++q) {
+                if (polls) interrupt.poll();
+                // Without separations the sum is empty, even when a lone longitude is not finite.
+                Sum raw{};
+                if (count != 0.0) {
+                    t.source.advance(harmonics[q]);
+                    if (!pairs.same_source_target) t.target.advance(harmonics[q]);
+                    raw = separation_sum(t.source, t.target, pairs);
+                }
+                const Sum f{w * raw.re, w * raw.im};
+                row[q] = make_component(harmonics[q], f);
+                total += 2.0 * (coefficients[q].re * f.re - coefficients[q].im * f.im);
+            }
+            out.total_strengths[s] = total;
+        }
+        threads_done.fetch_add(1, std::memory_order_acq_rel);
+        if (polls) {
+            const int team = omp_get_num_threads();
+            while (threads_done.load(std::memory_order_acquire) < team && !interrupt.raised()) {
+                interrupt.poll();
+                std::this_thread::yield();
+            }
+        }
+    }
+    interrupt.throw_if_raised();
     return out;
 }
 

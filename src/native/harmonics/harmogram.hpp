@@ -71,7 +71,10 @@ struct HarmogramTrace {
 // k_q = harmonics[q], with w = 1/(number of separations) unless raw_sum (or when
 // there is none), and total = h0_contribution + sum_q 2 Re(c_q F_q), where
 // c_q = A_q exp(i phi_q) from intensity_components[q] (their harmonic numbers
-// are not used). Samples run in parallel on the OpenMP default team.
+// are not used). Samples run in parallel on the OpenMP default team. In a run
+// of consecutive harmonics only the first costs a sine and a cosine per
+// longitude; each following one costs a complex product. Throws Interrupted
+// when the interrupt hook asks to stop.
 // Throws std::invalid_argument when intensity_components has fewer entries than
 // harmonics, or, with separate targets, samples_target_lons fewer than
 // samples_source_lons.

@@ -9,6 +9,7 @@
 
 #include "native/geometry/coordinates.hpp"
 #include "native/lola/nan_order.hpp"
+#include "native/math/vector_math.hpp"
 
 namespace kelda::native::lola {
 
@@ -80,14 +81,39 @@ SphericalCoords cartesian_to_spherical_bulk(std::span<const double> x, std::span
                                             std::span<const double> z) {
     require_same_size(x.size(), y.size(), z.size());
     const std::size_t n = x.size();
-    SphericalCoords out{std::vector<double>(n), std::vector<double>(n), std::vector<double>(n)};
-    for (std::size_t i = 0; i < n; ++i) {
-        const double r = std::sqrt(x[i] * x[i] + y[i] * y[i] + z[i] * z[i]);
-        out.radius_km[i] = r;
-        if (r < kZeroLengthKm) continue;  // longitude and latitude stay 0
-        const double c = std::clamp(z[i] / r, -1.0, 1.0);
-        out.lon_deg[i] = std::atan2(y[i], x[i]) * kRadToDeg;
-        out.lat_deg[i] = std::asin(c) * kRadToDeg;
+    SphericalCoords out;
+    out.lon_deg.reserve(n);
+    out.lat_deg.reserve(n);
+    out.radius_km.reserve(n);
+    // Blocks small enough to stay in the first-level cache between the passes
+    // (radius and sine of latitude, then the vector arctangents, then
+    // degrees), appended to the outputs: each output is written once.
+    constexpr std::size_t kBlock = 512;
+    double sine_lat[kBlock], lon[kBlock], lat[kBlock], radius[kBlock];
+    for (std::size_t start = 0; start < n; start += kBlock) {
+        const std::size_t m = std::min(kBlock, n - start);
+        const double* xs = x.data() + start;
+        const double* ys = y.data() + start;
+        const double* zs = z.data() + start;
+        for (std::size_t i = 0; i < m; ++i) {
+            const double r = std::sqrt(xs[i] * xs[i] + ys[i] * ys[i] + zs[i] * zs[i]);
+            radius[i] = r;
+            sine_lat[i] = std::clamp(zs[i] / r, -1.0, 1.0);  // a NaN stays NaN
+        }
+        atan2_array(ys, xs, lon, m);
+        asin_array(sine_lat, lat, m);
+        for (std::size_t i = 0; i < m; ++i) {
+            if (radius[i] < kZeroLengthKm) {  // at the origin both angles are 0
+                lon[i] = 0.0;
+                lat[i] = 0.0;
+            } else {
+                lon[i] *= kRadToDeg;
+                lat[i] *= kRadToDeg;
+            }
+        }
+        out.lon_deg.insert(out.lon_deg.end(), lon, lon + m);
+        out.lat_deg.insert(out.lat_deg.end(), lat, lat + m);
+        out.radius_km.insert(out.radius_km.end(), radius, radius + m);
     }
     return out;
 }

@@ -50,7 +50,8 @@ Components project_onto_plane_bulk(std::span<const double> x, std::span<const do
 Components normalize_vectors_bulk(std::span<const double> x, std::span<const double> y,
                                   std::span<const double> z);
 // Longitude in (−180, 180], latitude in [−90, 90], radius; points shorter than
-// 1e-15 km get longitude and latitude 0.
+// 1e-15 km get longitude and latitude 0. The angles come from vector atan2 and
+// asin, within 2 ulp of the C library's, with its signed zeros and NaNs.
 SphericalCoords cartesian_to_spherical_bulk(std::span<const double> x, std::span<const double> y,
                                             std::span<const double> z);
 // Inverse of the above for arbitrary angles.

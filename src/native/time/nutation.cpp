@@ -1,5 +1,6 @@
 #include "native/time/nutation.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -9,6 +10,7 @@
 #include <utility>
 
 #include "native/geometry/coordinates.hpp"
+#include "native/math/vector_math.hpp"
 #include "native/time/calendar.hpp"
 
 namespace kelda::native {
@@ -17,8 +19,14 @@ namespace {
 
 // The registered tables, prepared for evaluation. Both series share their
 // arguments (the tables repeat the same multiplier rows), so each distinct
-// argument is listed once and its sine and cosine computed once per epoch;
-// the sums still run over the terms in table order.
+// argument is listed once and its sine and cosine computed once per epoch.
+//
+// Two forms are kept. The term list follows the tables row by row, as the
+// model is written. The vector form serves the evaluations: the arguments'
+// multipliers by fundamental argument (column), with the arguments ordered by
+// how many multipliers they use so that each column is a prefix, and every
+// series' coefficients folded per argument into constant and T parts, so that
+// an epoch costs a few dense array passes and one vector sincos per argument.
 struct NutationSeries {
     struct Term {
         std::size_t argument;  // index into the distinct arguments
@@ -34,6 +42,21 @@ struct NutationSeries {
     std::vector<Term> obliquity;
     std::size_t longitude_j0_count = 0;
     std::size_t obliquity_j0_count = 0;
+
+    // Vector form: lane_count arguments (the distinct ones, then zero padding
+    // up to a multiple of kLaneBlock), column i at columns[i * lane_count] and
+    // used by the first column_extent[i] of them.
+    static constexpr std::size_t kLaneBlock = 4;
+    std::size_t lane_count = 0;
+    std::array<std::size_t, kNutationArgumentCount> column_extent{};
+    std::vector<double> columns;
+    // Per argument, microarcseconds: longitude sine and cosine coefficients,
+    // constant and T parts, then the same for the obliquity.
+    struct Folded {
+        std::vector<double> sin0, sin1, cos0, cos1;
+    };
+    Folded folded_longitude;
+    Folded folded_obliquity;
 };
 
 using SeriesPtr = std::shared_ptr<const NutationSeries>;
@@ -62,6 +85,11 @@ struct ThreadNutationCache {
 thread_local ThreadNutationCache thread_cache;
 // Sines and cosines of the distinct arguments, reused between calls.
 thread_local std::vector<double> thread_trig;
+// The vector form's arguments, sines and cosines, reused between calls.
+struct VectorScratch {
+    std::vector<double> arguments, sines, cosines;
+};
+thread_local VectorScratch thread_scratch;
 
 void check_table(const std::vector<NutationTerm>& terms, std::size_t j0_count, const std::string& label) {
     if (terms.empty()) throw std::invalid_argument(label + " nutation table is empty");
@@ -71,6 +99,45 @@ void check_table(const std::vector<NutationTerm>& terms, std::size_t j0_count, c
             throw std::invalid_argument(label + " term has invalid argument count");
         }
     }
+}
+
+void fold_terms(const std::vector<NutationSeries::Term>& terms, std::size_t j0_count,
+                const std::vector<std::size_t>& lane_of, NutationSeries::Folded& out, std::size_t lanes) {
+    out.sin0.assign(lanes, 0.0);
+    out.sin1.assign(lanes, 0.0);
+    out.cos0.assign(lanes, 0.0);
+    out.cos1.assign(lanes, 0.0);
+    for (std::size_t i = 0; i < terms.size(); ++i) {
+        const std::size_t lane = lane_of[terms[i].argument];
+        (i < j0_count ? out.sin0 : out.sin1)[lane] += terms[i].sin_coefficient;
+        (i < j0_count ? out.cos0 : out.cos1)[lane] += terms[i].cos_coefficient;
+    }
+}
+
+void prepare_vector_form(NutationSeries& series) {
+    const std::size_t count = series.argument_counts.size();
+    // Arguments with more multipliers first (stable), so each column is a prefix.
+    std::vector<std::size_t> order(count);
+    for (std::size_t k = 0; k < count; ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return series.argument_counts[a] > series.argument_counts[b];
+    });
+    std::vector<std::size_t> lane_of(count);
+    for (std::size_t lane = 0; lane < count; ++lane) lane_of[order[lane]] = lane;
+
+    const std::size_t block = NutationSeries::kLaneBlock;
+    const std::size_t lanes = (count + block - 1) / block * block;
+    series.lane_count = lanes;
+    series.columns.assign(kNutationArgumentCount * lanes, 0.0);
+    for (std::size_t lane = 0; lane < count; ++lane) {
+        const std::size_t k = order[lane];
+        for (std::size_t i = 0; i < series.argument_counts[k]; ++i) {
+            series.columns[i * lanes + lane] = series.multipliers[k * kNutationArgumentCount + i];
+            series.column_extent[i] = lane + 1;
+        }
+    }
+    fold_terms(series.longitude, series.longitude_j0_count, lane_of, series.folded_longitude, lanes);
+    fold_terms(series.obliquity, series.obliquity_j0_count, lane_of, series.folded_obliquity, lanes);
 }
 
 SeriesPtr build_series(const std::vector<NutationTerm>& longitude, const std::vector<NutationTerm>& obliquity,
@@ -99,6 +166,7 @@ SeriesPtr build_series(const std::vector<NutationTerm>& longitude, const std::ve
     };
     add_terms(longitude, series->longitude);
     add_terms(obliquity, series->obliquity);
+    prepare_vector_form(*series);
     return series;
 }
 
@@ -144,7 +212,7 @@ double sum_terms(const std::vector<NutationSeries::Term>& terms, std::size_t j0_
     return sum;
 }
 
-NutationAngles evaluate_series(const NutationSeries& series, double jd_tt) {
+NutationAngles evaluate_term_by_term(const NutationSeries& series, double jd_tt) {
     const double t = (jd_tt - kJ2000) / kDaysPerJulianCentury;
     const auto phi = fundamental_arguments(t);
     const std::size_t count = series.argument_counts.size();
@@ -159,6 +227,50 @@ NutationAngles evaluate_series(const NutationSeries& series, double jd_tt) {
     }
     return {sum_terms(series.longitude, series.longitude_j0_count, trig.data(), t, false) * kMicroArcsecToRad,
             sum_terms(series.obliquity, series.obliquity_j0_count, trig.data(), t, true) * kMicroArcsecToRad};
+}
+
+// The sum over the arguments of sin a (S0 + T S1) + cos a (C0 + T C1), in
+// kLaneBlock interleaved partial sums.
+double sum_folded(const NutationSeries::Folded& f, const double* sines, const double* cosines, std::size_t lanes,
+                  double t) {
+    constexpr std::size_t block = NutationSeries::kLaneBlock;
+    static_assert(block == 4, "the partial sums are combined pairwise below");
+    double partial[block] = {};
+    for (std::size_t k = 0; k < lanes; k += block) {
+        for (std::size_t j = 0; j < block; ++j) {
+            const std::size_t i = k + j;
+            partial[j] += sines[i] * (f.sin0[i] + t * f.sin1[i]) + cosines[i] * (f.cos0[i] + t * f.cos1[i]);
+        }
+    }
+    return (partial[0] + partial[1]) + (partial[2] + partial[3]);
+}
+
+// The series from its vector form. Each argument is accumulated column by
+// column, a = ((0 + m0 phi0) + m1 phi1) + ..., exactly as the term-by-term
+// evaluation forms it, so the two differ only by the vector sine and cosine
+// (within 1 ulp) and the order of the sums.
+NutationAngles evaluate_series(const NutationSeries& series, double jd_tt) {
+    const double t = (jd_tt - kJ2000) / kDaysPerJulianCentury;
+    const auto phi = fundamental_arguments(t);
+    const std::size_t lanes = series.lane_count;
+    VectorScratch& scratch = thread_scratch;
+    if (scratch.arguments.size() < lanes) {
+        scratch.arguments.resize(lanes);
+        scratch.sines.resize(lanes);
+        scratch.cosines.resize(lanes);
+    }
+    double* a = scratch.arguments.data();
+    std::fill(a, a + lanes, 0.0);
+    for (std::size_t i = 0; i < kNutationArgumentCount; ++i) {
+        const double p = phi[i];
+        const double* m = &series.columns[i * lanes];
+        const std::size_t extent = series.column_extent[i];
+        for (std::size_t k = 0; k < extent; ++k) a[k] += m[k] * p;
+    }
+    sincos_array(a, scratch.sines.data(), scratch.cosines.data(), lanes);
+    const double dpsi = sum_folded(series.folded_longitude, scratch.sines.data(), scratch.cosines.data(), lanes, t);
+    const double deps = sum_folded(series.folded_obliquity, scratch.sines.data(), scratch.cosines.data(), lanes, t);
+    return {dpsi * kMicroArcsecToRad, deps * kMicroArcsecToRad};
 }
 
 bool find_cached(double jd_tt, std::uint64_t generation, NutationAngles& out) {
@@ -207,6 +319,12 @@ NutationAngles nutation_2000a(double jd_tt) {
     cache.entries[cache.next] = {jd_tt, generation, angles};
     cache.next = (cache.next + 1) % kThreadCacheSize;
     return angles;
+}
+
+NutationAngles nutation_2000a_term_by_term(double jd_tt) {
+    const SeriesPtr series = current_series.load();
+    if (!series) throw std::runtime_error("Native IERS 2000_R06 nutation tables are not registered");
+    return evaluate_term_by_term(*series, jd_tt);
 }
 
 NutationAngles NutationEpochCache::lookup(double jd_tt) {

@@ -60,6 +60,11 @@ bool nutation_2000r06_series_ready();
 // invalidates them. Throws std::runtime_error when no tables are registered.
 NutationAngles nutation_2000a(double jd_tt);
 
+// The same series summed row by row in table order with the C library's sine
+// and cosine, as the model is written: no cache, much slower. It is the
+// reference that nutation_2000a is checked against. Throws as nutation_2000a.
+NutationAngles nutation_2000a_term_by_term(double jd_tt);
+
 // The result of this thread's cache for jd_tt under the current tables, if
 // it holds one: nutation_2000a without the series evaluation, for callers
 // that want to avoid work around a computation (releasing a lock) on a hit.
