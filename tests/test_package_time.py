@@ -124,6 +124,18 @@ def test_round_trips_through_tt(scale):
     assert np.max(np.abs(back - jd)) < 2 * JD_ULP_S * SECOND
 
 
+@pytest.mark.parametrize("source", timescales.SCALES)
+@pytest.mark.parametrize("target", timescales.SCALES)
+def test_one_instant_and_arrays_take_the_same_path(source, target):
+    # Single instants use plain-float code, arrays numpy: both must give the same days.
+    jd = np.array([1000000.5, 2299160.5, 2441317.4, 2441317.5, 2457754.4999, 2457754.5, 2460409.25,
+                   2469807.5, 2488069.5, 2542000.0])
+    convert = {"utc": kel.jd_utc, "ut1": kel.jd_ut1, "tt": kel.jd_tt, "tdb": kel.jd_tdb}[target]
+    as_array = convert(jd, scale=source)
+    one_by_one = np.array([convert(float(j), scale=source) for j in jd])
+    assert np.max(np.abs(as_array - one_by_one)) <= 1e-9 * SECOND
+
+
 def test_forms_of_when():
     jd = kel.jd_tt(2460000.5, scale="utc")
     assert isinstance(jd, float)
