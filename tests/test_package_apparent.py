@@ -101,6 +101,16 @@ def test_bad_requests_are_refused(eph, call, error, message):
         call(eph)
 
 
+def test_threads_share_one_ephemeris(eph):
+    from concurrent.futures import ThreadPoolExecutor
+
+    epochs = 2460000.5 + 0.73 * np.arange(24)
+    expected = [eph.apparent(when=jd, scale="tt") for jd in epochs]
+    with ThreadPoolExecutor(4) as pool:
+        got = list(pool.map(lambda jd: eph.apparent(when=jd, scale="tt"), epochs))
+    assert all(np.array_equal(a, b) for a, b in zip(got, expected))
+
+
 def test_planetary_routes_feed_the_engine_evaluator(eph, de421_handle):
     public, bodies = eph.planetary_routes()
     assert len(public) == 14 and set(bodies) == set(kel.ephemeris.PLANETS)

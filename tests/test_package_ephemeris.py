@@ -2,6 +2,7 @@
 
 import os
 import pickle
+import multiprocessing
 from concurrent.futures import ProcessPoolExecutor
 from pathlib import Path
 
@@ -86,6 +87,14 @@ def test_bad_bodies_are_refused(eph, call, error, message):
         call(eph)
 
 
+def test_missing_or_foreign_files_are_refused(tmp_path):
+    with pytest.raises(FileNotFoundError, match="no SPK kernel"):
+        kel.Ephemeris(tmp_path / "absent.bsp")
+    (tmp_path / "text.bsp").write_text("not a kernel")
+    with pytest.raises(RuntimeError):
+        kel.Ephemeris(tmp_path / "text.bsp")
+
+
 def test_path_like_context_manager_and_close(de421_path):
     with kel.Ephemeris(Path(de421_path)) as e:
         ev = e.evaluator("mars", "ssb", scale="tdb")
@@ -96,16 +105,19 @@ def test_path_like_context_manager_and_close(de421_path):
 
 
 def _moon_in_worker(eph):
-    return eph.evaluator("moon").evaluate(2460409.25), os.getpid()
+    # A fresh process: the package registers its data on first use, with no setup here.
+    return eph.evaluator("moon").evaluate(2460409.25), eph.apparent(when=2460409.25, scale="tt"), os.getpid()
 
 
 def test_pickles_by_path_to_a_worker_process(eph):
     copy = pickle.loads(pickle.dumps(eph))
     assert copy.path == eph.path and copy is not eph
-    with ProcessPoolExecutor(1) as pool:
-        state, pid = pool.submit(_moon_in_worker, eph).result()
+    # A spawned worker starts from nothing: no tables, no open kernel.
+    with ProcessPoolExecutor(1, mp_context=multiprocessing.get_context("spawn")) as pool:
+        state, apparent, pid = pool.submit(_moon_in_worker, eph).result()
     assert pid != os.getpid()
     assert state == eph.evaluator("moon").evaluate(2460409.25)
+    assert np.array_equal(apparent, eph.apparent(when=2460409.25, scale="tt"))
 
 
 # -- kernels written for the case: a split coverage, overlapping segments, type 3 velocities --

@@ -87,6 +87,8 @@ class Ephemeris:
         self._path = os.fspath(path)
         if not isinstance(self._path, str):
             self._path = os.fsdecode(self._path)
+        if not os.path.isfile(self._path):
+            raise FileNotFoundError(f"no SPK kernel at {self._path!r}")
         self._handle = _kelda_native.open_spk_kernel(self._path)
         self._lock = threading.Lock()
         self._segments = self._read_segments()
