@@ -37,6 +37,9 @@ _ALIASES = {
 }
 _CODES = {**{name: code for code, name in NAIF_NAMES.items()}, **_ALIASES}
 
+# A segment's key in the kernel handle: (start_i, end_i, data_type).
+Spec = tuple[int, int, int]
+
 # The kernels' frame code of the ICRF (J2000) axes; segments in other frames are not chained.
 _J2000_FRAME = 1
 
@@ -70,7 +73,7 @@ class Segment:
     name: str
 
     @property
-    def spec(self) -> tuple[int, int, int]:
+    def spec(self) -> Spec:
         return (self.start_i, self.end_i, self.data_type)
 
 
@@ -106,8 +109,9 @@ class Ephemeris:
                    if s.target == code and s.center == best.center and s.frame == _J2000_FRAME]
             for code, best in self._by_target.items()}
         self._chains: dict[tuple[int, int], object] = {}
-        self._planetary = None
-        self._routes = None
+        self._planetary: object | None = None
+        self._routes: tuple[list[Spec], dict[str, list[Spec]]] | None = None
+        self._apparent_native: object | None = None
 
     def _read_segments(self) -> list[Segment]:
         out = []
@@ -246,7 +250,7 @@ class Ephemeris:
 
     # -- apparent positions ------------------------------------------------------
 
-    def planetary_routes(self) -> tuple[list[tuple[int, int, int]], dict[str, list[tuple[int, int, int]]]]:
+    def planetary_routes(self) -> tuple[list[Spec], dict[str, list[Spec]]]:
         """The segment routes of ``_kelda_native.NativePlanetaryEvaluator`` found in this kernel.
 
         Returns ``(public_specs, body_specs)``: the fourteen public routes in
@@ -258,7 +262,7 @@ class Ephemeris:
             if self._routes is not None:
                 return self._routes
 
-        def spec(target: int, center: int) -> tuple[int, int, int]:
+        def spec(target: int, center: int) -> Spec:
             for seg in reversed(self._links.get(target, [])):
                 if seg.center == center:
                     return seg.spec
@@ -267,9 +271,10 @@ class Ephemeris:
 
         public = [spec(t, c) for t, c in _PUBLIC_ROUTES]
         bodies = {name: [spec(t, c) for t, c in chain] for name, chain in _BODY_CHAINS.items()}
+        routes = (public, bodies)
         with self._lock:
-            self._routes = (public, bodies)
-        return self._routes
+            self._routes = routes
+        return routes
 
     def planetary_evaluator(self):
         """A ``_kelda_native.NativePlanetaryEvaluator`` on this kernel (one per Ephemeris)."""
@@ -280,7 +285,7 @@ class Ephemeris:
 
     def _apparent_of_date(self):
         with self._lock:
-            native = getattr(self, "_apparent_native", None)
+            native = self._apparent_native
         if native is None:
             public, bodies = self.planetary_routes()
             native = _kelda_native_ext.ApparentOfDate(self.planetary_evaluator(), public, bodies)
