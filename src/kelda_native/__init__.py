@@ -9,10 +9,10 @@ name, frames of date and event searches on top of the ``_kelda_native`` engine.
 
 from . import frames
 from ._data import ensure_ready
-from .ephemeris import Ephemeris, naif_id
+from .ephemeris import APPARENT_DTYPE, PLANETS, Ephemeris, naif_id
 from .timescales import delta_t, jd_tdb, jd_tt, jd_ut1, jd_utc, utc_datetime
 
 __all__ = [
-    "ensure_ready", "Ephemeris", "naif_id", "frames",
+    "ensure_ready", "Ephemeris", "naif_id", "PLANETS", "APPARENT_DTYPE", "frames",
     "jd_tt", "jd_tdb", "jd_ut1", "jd_utc", "delta_t", "utc_datetime",
 ]
