@@ -45,15 +45,10 @@ def run() -> None:
     def ours():
         return eph.apparent(when=next(epochs), scale="tt")
 
-    def ours_fast_speed():
-        return eph.apparent(when=next(epochs), scale="tt", exact_speed=False)
-
     ours()
     skyfield_s = best_time(theirs, number=10)
     report("Ephemeris.apparent, ten bodies, new epoch, frame of date and speed, vs skyfield (goal 500x)",
            best_time(ours, number=1000), skyfield_s, "skyfield")
-    report("Ephemeris.apparent, exact_speed=False (one nutation evaluation), vs skyfield",
-           best_time(ours_fast_speed, number=1000), skyfield_s, "skyfield")
 
     # Time scales on arrays: UTC Julian days to TDB.
     utc = np.linspace(2441318.0, 2461000.0, 1_000_000)

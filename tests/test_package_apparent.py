@@ -61,8 +61,7 @@ def test_speed_is_the_rate_of_the_apparent_longitude(eph, skyfield_de421):
     h = 1.0 / 1440  # one minute
     earth = kernel["earth"]
     positions = eph.apparent(when=when)
-    approx = eph.apparent(when=when, exact_speed=False)
-    for row, fast in zip(positions, approx):
+    for row in positions:
         body = kernel[SKYFIELD_NAMES[row["name"]]]
         lons = [earth.at(ts.tt_jd(t.tt + d)).observe(body).apparent().ecliptic_latlon(epoch="date")[1].degrees
                 for d in (-h, h)]
@@ -70,7 +69,6 @@ def test_speed_is_the_rate_of_the_apparent_longitude(eph, skyfield_de421):
         # The engine's one-double epochs jitter the Moon's light-time position by 0.3 mas.
         tolerance = 1e-5 if row["name"] == "Moon" else 2e-6
         assert row["lon_speed_deg_per_day"] == pytest.approx(rate, abs=tolerance), row["name"]
-        assert fast["lon_speed_deg_per_day"] == pytest.approx(rate, abs=5e-5 + tolerance), row["name"]
         assert row["retrograde"] == (rate < 0)
     assert positions["retrograde"].tolist()[2]  # Mercury was retrograde at the eclipse of 2024
 

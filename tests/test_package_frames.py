@@ -57,6 +57,16 @@ def test_true_equator_and_nutation_matrices_are_erfa_pn06():
     assert np.max(np.abs(ecl - expected)) < NUTATION_TOL
 
 
+def test_nutation_rate_is_the_slope_of_the_nutation():
+    h = 0.001  # days: the central difference is then good to about 1e-12 degree per day
+    for jd in JD_TT:
+        before = np.array(frames.nutation(jd - h, scale="tt"))
+        after = np.array(frames.nutation(jd + h, scale="tt"))
+        rate = np.array(frames.nutation_rate(jd, scale="tt"))
+        assert np.allclose(rate, (after - before) / (2 * h), rtol=0, atol=2e-11)
+    assert frames.nutation_rate(JD_TT, scale="tt")[0].shape == JD_TT.shape
+
+
 def test_one_instant_gives_plain_values():
     when = datetime(2024, 4, 8, 18, tzinfo=timezone.utc)
     assert frames.true_equator_matrix(when).shape == (3, 3)

@@ -108,6 +108,26 @@ py::array_t<double> nutation_rotations(const Epochs& jd) {
     return out;
 }
 
+// Nutation in longitude and obliquity (degrees) and their rates (degrees per day), as (n, 4).
+py::array_t<double> nutation_with_rates(const Epochs& jd) {
+    py::array_t<double> out(result_shape(jd, {4}));
+    const double* t = jd.data();
+    double* o = out.mutable_data();
+    const auto n = static_cast<std::size_t>(jd.size());
+    {
+        py::gil_scoped_release release;
+        for (std::size_t i = 0; i < n; ++i) {
+            kn::NutationAngles rate{};
+            const kn::NutationAngles nut = kn::nutation_2000a_with_rate(t[i], rate);
+            o[4 * i] = nut.dpsi * kDegPerRad;
+            o[4 * i + 1] = nut.deps * kDegPerRad;
+            o[4 * i + 2] = rate.dpsi * kDegPerRad;
+            o[4 * i + 3] = rate.deps * kDegPerRad;
+        }
+    }
+    return out;
+}
+
 py::array_t<double> mean_obliquities(const Epochs& jd) {
     py::array_t<double> out(result_shape(jd, {}));
     const double* t = jd.data();
@@ -120,10 +140,10 @@ py::array_t<double> mean_obliquities(const Epochs& jd) {
 // bodies, the frame of date included: the routes are converted once, and each
 // call computes the true frame at the epoch and runs the evaluator with the
 // lock released. The speed comes from the apparent longitudes one step before
-// and after, in frames of date there; with exact_frames false those frames
-// reuse the epoch's nutation (their precession is exact), which saves two
-// series evaluations and changes the speed by under 5e-5 degree per day
-// (the rate of the nutation in longitude).
+// and after, in the frames of date there; their nutation is the epoch's plus
+// its rate times the step: a few microarcseconds off over a hundredth of a
+// day, by the same amount on both sides, so that the difference keeps none of
+// it; and two evaluations of the series are spared.
 class ApparentOfDate {
 public:
     ApparentOfDate(std::shared_ptr<kn::NativePlanetaryEvaluator> evaluator, const py::iterable& public_specs,
@@ -140,7 +160,7 @@ public:
 
     // (n, 5): longitude (deg, [0, 360)), latitude (deg), distance (km), speed (deg/day), retrograde (0 or 1).
     py::array_t<double> evaluate(const std::vector<std::string>& bodies, double jd_tt, double jd_tdb,
-                                 double step_days, bool exact_frames) const {
+                                 double step_days) const {
         if (!std::isfinite(jd_tt) || !std::isfinite(jd_tdb)) {
             throw std::invalid_argument("native evaluator epoch must be finite");
         }
@@ -150,15 +170,14 @@ public:
         std::vector<kn::ApparentPosition> result;
         {
             py::gil_scoped_release release;
-            const kn::NutationAngles nut = kn::nutation_2000a(jd_tt);
-            const kn::PlanetaryFrame frame = planetary_frame(jd_tt, jd_tdb, nut);
-            const double tm = jd_tt - step_days;
-            const double tp = jd_tt + step_days;
-            const kn::PlanetaryFrame minus =
-                planetary_frame(tm, jd_tdb - step_days, exact_frames ? kn::nutation_2000a(tm) : nut);
-            const kn::PlanetaryFrame plus =
-                planetary_frame(tp, jd_tdb + step_days, exact_frames ? kn::nutation_2000a(tp) : nut);
-            result = evaluator_->evaluate_with_speed(bodies, routes_, frame, step_days, minus, plus);
+            kn::NutationAngles rate{};
+            const kn::NutationAngles nut = kn::nutation_2000a_with_rate(jd_tt, rate);
+            const kn::NutationAngles before{nut.dpsi - step_days * rate.dpsi, nut.deps - step_days * rate.deps};
+            const kn::NutationAngles after{nut.dpsi + step_days * rate.dpsi, nut.deps + step_days * rate.deps};
+            result = evaluator_->evaluate_with_speed(
+                bodies, routes_, planetary_frame(jd_tt, jd_tdb, nut), step_days,
+                planetary_frame(jd_tt - step_days, jd_tdb - step_days, before),
+                planetary_frame(jd_tt + step_days, jd_tdb + step_days, after));
         }
         py::array_t<double> out({static_cast<py::ssize_t>(result.size()), py::ssize_t{5}});
         double* o = out.mutable_data();
@@ -209,10 +228,13 @@ void register_frames(py::module_& m) {
         .def(py::init<std::shared_ptr<kn::NativePlanetaryEvaluator>, const py::iterable&, const py::dict&>(),
              py::arg("evaluator"), py::arg("public_specs"), py::arg("body_specs"))
         .def("evaluate", &ApparentOfDate::evaluate, py::arg("bodies"), py::arg("jd_tt"), py::arg("jd_tdb"),
-             py::arg("step_days") = 0.01, py::arg("exact_frames") = true,
+             py::arg("step_days") = 0.01,
              "An array (n, 5): longitude and latitude (degrees), distance (km), longitude speed\n"
              "(degrees per day) and retrograde (1.0 or 0.0) of each body, in the true ecliptic and\n"
              "equinox of date.");
+    m.def("nutation_with_rates", &nutation_with_rates, py::arg("jd_tt"),
+          "IAU 2000A nutation in longitude and obliquity (degrees) and their rates (degrees per day):\n"
+          "an array of shape jd_tt.shape + (4,) from TT Julian days.");
     m.def("mean_obliquities", &mean_obliquities, py::arg("jd_tt"),
           "IAU 2006 mean obliquity of the ecliptic in degrees, of the shape of jd_tt (TT Julian days).");
 }

@@ -292,7 +292,7 @@ class Ephemeris:
                 self._apparent_native = native
         return native
 
-    def apparent(self, bodies=None, when=None, scale: str | None = None, *, exact_speed: bool = True) -> np.ndarray:
+    def apparent(self, bodies=None, when=None, scale: str | None = None) -> np.ndarray:
         """Apparent geocentric positions in the true ecliptic and equinox of date.
 
         ``bodies``: names among Sun, Moon, Mercury, Venus, Mars, Jupiter,
@@ -305,10 +305,9 @@ class Ephemeris:
         Returns a numpy structured array, one row per body, with the fields
         ``name``, ``lon_deg`` (in [0, 360)), ``lat_deg``, ``dist_au``,
         ``dist_km``, ``lon_speed_deg_per_day`` and ``retrograde``. The speed is
-        the central difference of the apparent longitude over ±0.01 day (good to 1e-5 degree per day for the Moon, 2e-6 for the others); with
-        ``exact_speed=False`` the frames there reuse the epoch's nutation,
-        which saves two thirds of the time and moves the speed by under 5e-5
-        degree per day.
+        the central difference of the apparent longitude over ±0.01 day, in
+        the frames of date there (good to 1e-5 degree per day for the Moon,
+        2e-6 for the others).
 
         >>> eph.apparent(when=datetime(2024, 4, 8, 18, tzinfo=timezone.utc))  # doctest: +SKIP
         """
@@ -323,7 +322,7 @@ class Ephemeris:
         if not isinstance(tt, float):
             raise TypeError("apparent() takes one instant; call it per epoch for several")
         tdb = jd_tdb(tt, "tt")
-        rows = self._apparent_of_date().evaluate(names, tt, tdb, SPEED_STEP_DAYS, exact_speed)
+        rows = self._apparent_of_date().evaluate(names, tt, tdb, SPEED_STEP_DAYS)
         out = np.empty(len(names), dtype=APPARENT_DTYPE)
         out["name"] = names
         out["lon_deg"] = rows[:, 0]

@@ -27,7 +27,7 @@ from .timescales import jd_tt
 
 __all__ = [
     "bias_precession_matrix", "nutation_matrix", "true_equator_matrix", "mean_obliquity", "true_obliquity",
-    "nutation", "ecliptic_of_date_matrix",
+    "nutation", "nutation_rate", "ecliptic_of_date_matrix",
 ]
 
 
@@ -50,6 +50,15 @@ def nutation(when, scale: str | None = None):
     if single:
         return float(values[1]), float(values[2])
     return values[..., 1], values[..., 2]
+
+
+def nutation_rate(when, scale: str | None = None):
+    """Rates of change of the nutation in longitude and obliquity, degrees per day (TT)."""
+    jd, single = _tt(when, scale)
+    values = _kelda_native_ext.nutation_with_rates(jd)
+    if single:
+        return float(values[2]), float(values[3])
+    return values[..., 2], values[..., 3]
 
 
 def mean_obliquity(when, scale: str | None = None):

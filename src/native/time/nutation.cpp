@@ -132,6 +132,26 @@ std::array<double, kNutationArgumentCount> fundamental_arguments(double t) {
     };
 }
 
+// Their rates, radians per Julian century.
+std::array<double, kNutationArgumentCount> fundamental_argument_rates(double t) {
+    return {
+        (((-4 * 0.0002447 * t + 3 * 0.051635) * t + 2 * 31.8792) * t + 1717915923.2178) * kArcsecToRad,
+        (((-4 * 0.00001149 * t + 3 * 0.000136) * t - 2 * 0.5532) * t + 129596581.0481) * kArcsecToRad,
+        (((4 * 0.00000417 * t - 3 * 0.001037) * t - 2 * 12.7512) * t + 1739527262.8478) * kArcsecToRad,
+        (((-4 * 0.00003169 * t + 3 * 0.006593) * t - 2 * 6.3706) * t + 1602961601.209) * kArcsecToRad,
+        (((-4 * 0.00005939 * t + 3 * 0.007702) * t + 2 * 7.4722) * t - 6962890.5431) * kArcsecToRad,
+        2608.7903141574,
+        1021.3285546211,
+        628.3075849991,
+        334.06124267,
+        52.9690962641,
+        21.329910496,
+        7.4781598567,
+        3.8133035638,
+        0.02438175 + 2 * 0.00000538691 * t,
+    };
+}
+
 double sum_terms(const std::vector<NutationSeries::Term>& terms, std::size_t j0_count, const double* trig,
                  double t, bool cosine_first) {
     double sum = 0.0;
@@ -165,6 +185,24 @@ NutationAngles evaluate_series(const NutationSeries& series, double jd_tt) {
     sincos_many(arguments.data(), count, trig.data());
     return {sum_terms(series.longitude, series.longitude_j0_count, trig.data(), t, false) * kMicroArcsecToRad,
             sum_terms(series.obliquity, series.obliquity_j0_count, trig.data(), t, true) * kMicroArcsecToRad};
+}
+
+// d/dT of a series: each term's argument rate times its derivative in the
+// argument, and the coefficient itself for the terms multiplied by T.
+double sum_term_rates(const std::vector<NutationSeries::Term>& terms, std::size_t j0_count, const double* trig,
+                      const double* argument_rates, double t, bool cosine_first) {
+    double sum = 0.0;
+    for (std::size_t i = 0; i < terms.size(); ++i) {
+        const NutationSeries::Term& term = terms[i];
+        const double s = trig[2 * term.argument];
+        const double c = trig[2 * term.argument + 1];
+        const double rate = argument_rates[term.argument];
+        const double value = cosine_first ? c * term.cos_coefficient + s * term.sin_coefficient
+                                          : s * term.sin_coefficient + c * term.cos_coefficient;
+        const double slope = (c * term.sin_coefficient - s * term.cos_coefficient) * rate;
+        sum += i >= j0_count ? value + t * slope : slope;
+    }
+    return sum;
 }
 
 bool find_cached(double jd_tt, std::uint64_t generation, NutationAngles& out) {
@@ -212,6 +250,29 @@ NutationAngles nutation_2000a(double jd_tt) {
     ThreadNutationCache& cache = thread_cache;
     cache.entries[cache.next] = {jd_tt, generation, angles};
     cache.next = (cache.next + 1) % kThreadCacheSize;
+    return angles;
+}
+
+NutationAngles nutation_2000a_with_rate(double jd_tt, NutationAngles& rate) {
+    const SeriesPtr series = current_series.load();
+    if (!series) throw std::runtime_error("Native IERS 2000_R06 nutation tables are not registered");
+    const NutationAngles angles = evaluate_series(*series, jd_tt);  // leaves this thread's sines and cosines
+    const double t = (jd_tt - kJ2000) / kDaysPerJulianCentury;
+    const auto phi_rate = fundamental_argument_rates(t);
+    const std::size_t count = series->argument_counts.size();
+    std::vector<double>& argument_rates = thread_arguments;  // free again once the sines are taken
+    for (std::size_t k = 0; k < count; ++k) {
+        const double* m = &series->multipliers[k * kNutationArgumentCount];
+        double a = 0.0;
+        for (std::size_t i = 0; i < series->argument_counts[k]; ++i) a += m[i] * phi_rate[i];
+        argument_rates[k] = a;
+    }
+    const double* trig = thread_trig.data();
+    const double per_day = kMicroArcsecToRad / kDaysPerJulianCentury;
+    rate = {sum_term_rates(series->longitude, series->longitude_j0_count, trig, argument_rates.data(), t, false) *
+                per_day,
+            sum_term_rates(series->obliquity, series->obliquity_j0_count, trig, argument_rates.data(), t, true) *
+                per_day};
     return angles;
 }
 
