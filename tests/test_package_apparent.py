@@ -90,13 +90,23 @@ def test_bodies_when_and_scales(eph):
     (lambda e: e.apparent(["Earth"], WHEN[0]), ValueError, "not 'Earth'"),
     (lambda e: e.apparent(["Moon"]), TypeError, "needs when"),
     (lambda e: e.apparent(when=datetime(2024, 1, 1)), ValueError, "naive datetime"),
-    (lambda e: e.apparent(when=np.array([2451545.0, 2451546.0]), scale="tt"), TypeError, "one instant"),
+    (lambda e: e.apparent(when=np.array([2451545.0, np.nan]), scale="tt"), ValueError, "finite"),
     (lambda e: e.apparent(when=2200000.0, scale="tt"), ValueError, "outside"),
     (lambda e: e.apparent(when=float("nan"), scale="tt"), ValueError, "finite"),
 ])
 def test_bad_requests_are_refused(eph, call, error, message):
     with pytest.raises(error, match=message):
         call(eph)
+
+
+def test_arrays_of_epochs_give_one_row_per_epoch(eph):
+    epochs = 2460000.5 + 0.73 * np.arange(6).reshape(2, 3)
+    table = eph.apparent(["Moon", "Mars"], epochs, scale="tt")
+    assert table.shape == (2, 3, 2)
+    for index in np.ndindex(epochs.shape):
+        assert np.array_equal(table[index], eph.apparent(["Moon", "Mars"], float(epochs[index]), scale="tt"))
+    utc = eph.apparent(when=np.array([2460000.5]), scale="utc")
+    assert np.array_equal(utc[0], eph.apparent(when=2460000.5, scale="utc"))
 
 
 def test_threads_share_one_ephemeris(eph):

@@ -18,6 +18,7 @@
 
 #include "extension/registration.hpp"
 #include "native/evaluators/planetary.hpp"
+#include "native/runtime/interrupt.hpp"
 #include "native/time/nutation.hpp"
 #include "native/time/precession.hpp"
 
@@ -161,37 +162,69 @@ public:
     // (n, 5): longitude (deg, [0, 360)), latitude (deg), distance (km), speed (deg/day), retrograde (0 or 1).
     py::array_t<double> evaluate(const std::vector<std::string>& bodies, double jd_tt, double jd_tdb,
                                  double step_days) const {
-        if (!std::isfinite(jd_tt) || !std::isfinite(jd_tdb)) {
-            throw std::invalid_argument("native evaluator epoch must be finite");
-        }
-        if (!(step_days > 0.0) || !std::isfinite(step_days)) {
-            throw std::invalid_argument("step_days must be finite and positive");
-        }
-        std::vector<kn::ApparentPosition> result;
+        check_step(step_days);
+        py::array_t<double> out({static_cast<py::ssize_t>(bodies.size()), py::ssize_t{5}});
+        double* o = out.mutable_data();
         {
             py::gil_scoped_release release;
-            kn::NutationAngles rate{};
-            const kn::NutationAngles nut = kn::nutation_2000a_with_rate(jd_tt, rate);
-            const kn::NutationAngles before{nut.dpsi - step_days * rate.dpsi, nut.deps - step_days * rate.deps};
-            const kn::NutationAngles after{nut.dpsi + step_days * rate.dpsi, nut.deps + step_days * rate.deps};
-            result = evaluator_->evaluate_with_speed(
-                bodies, routes_, planetary_frame(jd_tt, jd_tdb, nut), step_days,
-                planetary_frame(jd_tt - step_days, jd_tdb - step_days, before),
-                planetary_frame(jd_tt + step_days, jd_tdb + step_days, after));
+            evaluate_into(bodies, jd_tt, jd_tdb, step_days, o);
         }
-        py::array_t<double> out({static_cast<py::ssize_t>(result.size()), py::ssize_t{5}});
+        return out;
+    }
+
+    // (epochs, bodies, 5) for 1-d arrays of TT and TDB Julian days of one length.
+    py::array_t<double> evaluate_many(const std::vector<std::string>& bodies, const Epochs& jd_tt,
+                                      const Epochs& jd_tdb, double step_days) const {
+        check_step(step_days);
+        if (jd_tt.ndim() != 1 || jd_tdb.ndim() != 1 || jd_tt.size() != jd_tdb.size()) {
+            throw std::invalid_argument("jd_tt and jd_tdb must be one-dimensional arrays of one length");
+        }
+        const auto n = static_cast<std::size_t>(jd_tt.size());
+        const std::size_t row = 5 * bodies.size();
+        py::array_t<double> out({jd_tt.size(), static_cast<py::ssize_t>(bodies.size()), py::ssize_t{5}});
         double* o = out.mutable_data();
-        for (const kn::ApparentPosition& p : result) {
-            *o++ = p.longitude_deg;
-            *o++ = p.latitude_deg;
-            *o++ = p.distance_km;
-            *o++ = p.speed_deg_per_day;
-            *o++ = p.retrograde ? 1.0 : 0.0;
+        const double* tt = jd_tt.data();
+        const double* tdb = jd_tdb.data();
+        {
+            py::gil_scoped_release release;
+            for (std::size_t i = 0; i < n; ++i) {
+                kn::poll_interrupt();
+                evaluate_into(bodies, tt[i], tdb[i], step_days, o + i * row);
+            }
         }
         return out;
     }
 
 private:
+    static void check_step(double step_days) {
+        if (!(step_days > 0.0) || !std::isfinite(step_days)) {
+            throw std::invalid_argument("step_days must be finite and positive");
+        }
+    }
+
+    // One epoch into out (5 values per body); runs without the interpreter lock.
+    void evaluate_into(const std::vector<std::string>& bodies, double jd_tt, double jd_tdb, double step_days,
+                       double* out) const {
+        if (!std::isfinite(jd_tt) || !std::isfinite(jd_tdb)) {
+            throw std::invalid_argument("native evaluator epoch must be finite");
+        }
+        kn::NutationAngles rate{};
+        const kn::NutationAngles nut = kn::nutation_2000a_with_rate(jd_tt, rate);
+        const kn::NutationAngles before{nut.dpsi - step_days * rate.dpsi, nut.deps - step_days * rate.deps};
+        const kn::NutationAngles after{nut.dpsi + step_days * rate.dpsi, nut.deps + step_days * rate.deps};
+        const std::vector<kn::ApparentPosition> result = evaluator_->evaluate_with_speed(
+            bodies, routes_, planetary_frame(jd_tt, jd_tdb, nut), step_days,
+            planetary_frame(jd_tt - step_days, jd_tdb - step_days, before),
+            planetary_frame(jd_tt + step_days, jd_tdb + step_days, after));
+        for (const kn::ApparentPosition& p : result) {
+            *out++ = p.longitude_deg;
+            *out++ = p.latitude_deg;
+            *out++ = p.distance_km;
+            *out++ = p.speed_deg_per_day;
+            *out++ = p.retrograde ? 1.0 : 0.0;
+        }
+    }
+
     static kn::SpkSegmentKey key(py::handle spec) {
         const auto t = py::cast<py::tuple>(py::reinterpret_borrow<py::object>(spec));
         if (t.size() != 3) throw std::invalid_argument("segment spec must be (start_i, end_i, data_type)");
@@ -231,7 +264,11 @@ void register_frames(py::module_& m) {
              py::arg("step_days") = 0.01,
              "An array (n, 5): longitude and latitude (degrees), distance (km), longitude speed\n"
              "(degrees per day) and retrograde (1.0 or 0.0) of each body, in the true ecliptic and\n"
-             "equinox of date.");
+             "equinox of date.")
+        .def("evaluate_many", &ApparentOfDate::evaluate_many, py::arg("bodies"), py::arg("jd_tt"),
+             py::arg("jd_tdb"), py::arg("step_days") = 0.01,
+             "evaluate() at each of the epochs of two 1-d arrays: an array (epochs, bodies, 5), the lock\n"
+             "released throughout; Ctrl-C stops it between epochs.");
     m.def("nutation_with_rates", &nutation_with_rates, py::arg("jd_tt"),
           "IAU 2000A nutation in longitude and obliquity (degrees) and their rates (degrees per day):\n"
           "an array of shape jd_tt.shape + (4,) from TT Julian days.");

@@ -297,7 +297,10 @@ class Ephemeris:
 
         ``bodies``: names among Sun, Moon, Mercury, Venus, Mars, Jupiter,
         Saturn, Uranus, Neptune and Pluto (any case); all ten by default.
-        ``when``: a timezone-aware datetime, or a Julian day with ``scale``.
+        ``when``: a timezone-aware datetime, or a Julian day with ``scale``,
+        or an array of Julian days with ``scale`` (computed natively in one
+        call, the lock released; the result then has the array's shape in
+        front: ``out[i, k]`` is body k at epoch i).
         Light time, gravitational deflection by the Sun, Jupiter and Saturn,
         annual aberration, IAU 2006 precession and IAU 2000A nutation are
         applied; Mars to Pluto are their systems' barycentres.
@@ -319,18 +322,22 @@ class Ephemeris:
             raise TypeError("apparent() needs when: a timezone-aware datetime or a Julian day with its scale")
         names = PLANETS if bodies is None else [_planet_name(b) for b in _as_list(bodies)]
         tt = jd_tt(when, scale)
-        if not isinstance(tt, float):
-            raise TypeError("apparent() takes one instant; call it per epoch for several")
-        tdb = jd_tdb(tt, "tt")
-        rows = self._apparent_of_date().evaluate(names, tt, tdb, SPEED_STEP_DAYS)
-        out = np.empty(len(names), dtype=APPARENT_DTYPE)
+        if isinstance(tt, float):
+            rows = self._apparent_of_date().evaluate(names, tt, jd_tdb(tt, "tt"), SPEED_STEP_DAYS)
+            shape: tuple[int, ...] = ()
+        else:
+            flat = np.ascontiguousarray(tt, dtype=float).ravel()
+            rows = self._apparent_of_date().evaluate_many(names, flat, jd_tdb(flat, "tt"), SPEED_STEP_DAYS)
+            shape = np.shape(tt)
+        out = np.empty(shape + (len(names),), dtype=APPARENT_DTYPE)
+        rows = rows.reshape(out.shape + (5,))
         out["name"] = names
-        out["lon_deg"] = rows[:, 0]
-        out["lat_deg"] = rows[:, 1]
-        out["dist_km"] = rows[:, 2]
-        out["dist_au"] = rows[:, 2] / AU_KM
-        out["lon_speed_deg_per_day"] = rows[:, 3]
-        out["retrograde"] = rows[:, 4] != 0.0
+        out["lon_deg"] = rows[..., 0]
+        out["lat_deg"] = rows[..., 1]
+        out["dist_km"] = rows[..., 2]
+        out["dist_au"] = rows[..., 2] / AU_KM
+        out["lon_speed_deg_per_day"] = rows[..., 3]
+        out["retrograde"] = rows[..., 4] != 0.0
         return out
 
 
