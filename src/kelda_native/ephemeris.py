@@ -324,13 +324,12 @@ class Ephemeris:
         tt = jd_tt(when, scale)
         if isinstance(tt, float):
             rows = self._apparent_of_date().evaluate(names, tt, jd_tdb(tt, "tt"), SPEED_STEP_DAYS)
-            shape: tuple[int, ...] = ()
+            out = np.empty(len(names), dtype=APPARENT_DTYPE)
         else:
             flat = np.ascontiguousarray(tt, dtype=float).ravel()
             rows = self._apparent_of_date().evaluate_many(names, flat, jd_tdb(flat, "tt"), SPEED_STEP_DAYS)
-            shape = np.shape(tt)
-        out = np.empty(shape + (len(names),), dtype=APPARENT_DTYPE)
-        rows = rows.reshape(out.shape + (5,))
+            out = np.empty(np.shape(tt) + (len(names),), dtype=APPARENT_DTYPE)
+            rows = rows.reshape(out.shape + (5,))
         out["name"] = names
         out["lon_deg"] = rows[..., 0]
         out["lat_deg"] = rows[..., 1]
