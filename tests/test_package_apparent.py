@@ -127,3 +127,39 @@ def test_planetary_routes_feed_the_engine_evaluator(eph, de421_handle):
     rows = native.evaluate_all_planets_apparent_geocentric_ecliptic(["Mars"], public, bodies, 2451545.0, 0.0,
                                                                     identity)
     assert rows[0][0] == "Mars" and 0 <= rows[0][1] < 360
+
+
+CHILD = r"""
+import sys
+import numpy as np
+import kelda_native as kel
+eph = kel.Ephemeris(sys.argv[1])
+epochs = 2440000.5 + np.arange(2_000_000) * 0.01  # a minute's work at least, in one native call
+print("started", flush=True)
+try:
+    eph.apparent(["Moon"], epochs, scale="tt")
+except KeyboardInterrupt:
+    print("interrupted", flush=True)
+    sys.exit(3)
+print("finished", flush=True)
+"""
+
+
+def test_ctrl_c_stops_an_array_of_epochs(de421_path):
+    import os
+    import signal
+    import subprocess
+    import sys
+    import time
+
+    child = subprocess.Popen([sys.executable, "-c", CHILD, str(de421_path)], stdout=subprocess.PIPE, text=True,
+                             env=os.environ.copy())
+    try:
+        assert child.stdout.readline().strip() == "started"
+        time.sleep(0.5)  # into the native loop
+        child.send_signal(signal.SIGINT)
+        # The whole call takes a minute or more; a working Ctrl-C ends it well within this bound.
+        out, _ = child.communicate(timeout=30)
+    finally:
+        child.kill()
+    assert child.returncode == 3 and out.strip() == "interrupted"
