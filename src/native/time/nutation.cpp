@@ -85,9 +85,10 @@ struct ThreadNutationCache {
 thread_local ThreadNutationCache thread_cache;
 // Sines and cosines of the distinct arguments, reused between calls.
 thread_local std::vector<double> thread_trig;
-// The vector form's arguments, sines and cosines, reused between calls.
+// The vector form's arguments, sines and cosines, and the arguments' rates,
+// reused between calls.
 struct VectorScratch {
-    std::vector<double> arguments, sines, cosines;
+    std::vector<double> arguments, sines, cosines, rates;
 };
 thread_local VectorScratch thread_scratch;
 
@@ -197,6 +198,26 @@ std::array<double, kNutationArgumentCount> fundamental_arguments(double t) {
     };
 }
 
+// Their rates, radians per Julian century.
+std::array<double, kNutationArgumentCount> fundamental_argument_rates(double t) {
+    return {
+        (((-4 * 0.0002447 * t + 3 * 0.051635) * t + 2 * 31.8792) * t + 1717915923.2178) * kArcsecToRad,
+        (((-4 * 0.00001149 * t + 3 * 0.000136) * t - 2 * 0.5532) * t + 129596581.0481) * kArcsecToRad,
+        (((4 * 0.00000417 * t - 3 * 0.001037) * t - 2 * 12.7512) * t + 1739527262.8478) * kArcsecToRad,
+        (((-4 * 0.00003169 * t + 3 * 0.006593) * t - 2 * 6.3706) * t + 1602961601.209) * kArcsecToRad,
+        (((-4 * 0.00005939 * t + 3 * 0.007702) * t + 2 * 7.4722) * t - 6962890.5431) * kArcsecToRad,
+        2608.7903141574,
+        1021.3285546211,
+        628.3075849991,
+        334.06124267,
+        52.9690962641,
+        21.329910496,
+        7.4781598567,
+        3.8133035638,
+        0.02438175 + 2 * 0.00000538691 * t,
+    };
+}
+
 double sum_terms(const std::vector<NutationSeries::Term>& terms, std::size_t j0_count, const double* trig,
                  double t, bool cosine_first) {
     double sum = 0.0;
@@ -273,6 +294,20 @@ NutationAngles evaluate_series(const NutationSeries& series, double jd_tt) {
     return {dpsi * kMicroArcsecToRad, deps * kMicroArcsecToRad};
 }
 
+// d/dT of sum_folded: each argument's rate times the derivative of its
+// term in the argument, plus the coefficients of the parts in T.
+double sum_folded_rate(const NutationSeries::Folded& f, const double* sines, const double* cosines,
+                       const double* rates, std::size_t lanes, double t) {
+    double sum = 0.0;
+    for (std::size_t i = 0; i < lanes; ++i) {
+        const double s_coefficient = f.sin0[i] + t * f.sin1[i];
+        const double c_coefficient = f.cos0[i] + t * f.cos1[i];
+        sum += (cosines[i] * s_coefficient - sines[i] * c_coefficient) * rates[i] + sines[i] * f.sin1[i] +
+               cosines[i] * f.cos1[i];
+    }
+    return sum;
+}
+
 bool find_cached(double jd_tt, std::uint64_t generation, NutationAngles& out) {
     for (const CachedNutation& entry : thread_cache.entries) {
         if (entry.epoch == jd_tt && entry.generation == generation) {
@@ -325,6 +360,31 @@ NutationAngles nutation_2000a_term_by_term(double jd_tt) {
     const SeriesPtr series = current_series.load();
     if (!series) throw std::runtime_error("Native IERS 2000_R06 nutation tables are not registered");
     return evaluate_term_by_term(*series, jd_tt);
+}
+
+NutationAngles nutation_2000a_with_rate(double jd_tt, NutationAngles& rate) {
+    const SeriesPtr series = current_series.load();
+    if (!series) throw std::runtime_error("Native IERS 2000_R06 nutation tables are not registered");
+    const NutationAngles angles = evaluate_series(*series, jd_tt);  // leaves this thread's sines and cosines
+    const double t = (jd_tt - kJ2000) / kDaysPerJulianCentury;
+    const auto phi_rate = fundamental_argument_rates(t);
+    const std::size_t lanes = series->lane_count;
+    VectorScratch& scratch = thread_scratch;
+    if (scratch.rates.size() < lanes) scratch.rates.resize(lanes);
+    double* r = scratch.rates.data();
+    std::fill(r, r + lanes, 0.0);
+    for (std::size_t i = 0; i < kNutationArgumentCount; ++i) {
+        const double p = phi_rate[i];
+        const double* m = &series->columns[i * lanes];
+        const std::size_t extent = series->column_extent[i];
+        for (std::size_t k = 0; k < extent; ++k) r[k] += m[k] * p;
+    }
+    const double per_day = kMicroArcsecToRad / kDaysPerJulianCentury;
+    const double* sines = scratch.sines.data();
+    const double* cosines = scratch.cosines.data();
+    rate = {sum_folded_rate(series->folded_longitude, sines, cosines, r, lanes, t) * per_day,
+            sum_folded_rate(series->folded_obliquity, sines, cosines, r, lanes, t) * per_day};
+    return angles;
 }
 
 NutationAngles NutationEpochCache::lookup(double jd_tt) {

@@ -65,6 +65,11 @@ NutationAngles nutation_2000a(double jd_tt);
 // reference that nutation_2000a is checked against. Throws as nutation_2000a.
 NutationAngles nutation_2000a_term_by_term(double jd_tt);
 
+// nutation_2000a and its rate of change (radians per day) at jd_tt, from the
+// same sines and cosines; neither reads nor fills this thread's cache. Fails
+// as nutation_2000a when no tables are registered.
+NutationAngles nutation_2000a_with_rate(double jd_tt, NutationAngles& rate);
+
 // The result of this thread's cache for jd_tt under the current tables, if
 // it holds one: nutation_2000a without the series evaluation, for callers
 // that want to avoid work around a computation (releasing a lock) on a hit.

@@ -1,0 +1,385 @@
+"""Ephemerides by body name: an SPK kernel opened once, evaluators built from its catalog.
+
+>>> from kelda_native import Ephemeris
+>>> eph = Ephemeris("de421.bsp")                      # doctest: +SKIP
+>>> moon = eph.evaluator("moon")                      # geocentric, TT epochs   # doctest: +SKIP
+>>> moon.evaluate(2451545.0)[:3]                      # km, ICRF axes           # doctest: +SKIP
+"""
+
+from __future__ import annotations
+
+import os
+import threading
+from dataclasses import dataclass
+
+import numpy as np
+
+import _kelda_native
+import _kelda_native_ext
+
+from ._data import ensure_ready
+
+__all__ = ["Ephemeris", "NAIF_NAMES", "naif_id"]
+
+# NAIF integer codes of the bodies an astronomical kernel usually holds.
+NAIF_NAMES: dict[int, str] = {
+    0: "ssb", 1: "mercury barycenter", 2: "venus barycenter", 3: "emb", 4: "mars barycenter",
+    5: "jupiter barycenter", 6: "saturn barycenter", 7: "uranus barycenter", 8: "neptune barycenter",
+    9: "pluto barycenter", 10: "sun", 199: "mercury", 299: "venus", 399: "earth", 301: "moon",
+    499: "mars", 401: "phobos", 402: "deimos", 599: "jupiter", 501: "io", 502: "europa", 503: "ganymede",
+    504: "callisto", 699: "saturn", 606: "titan", 799: "uranus", 899: "neptune", 801: "triton",
+    999: "pluto", 901: "charon",
+}
+_ALIASES = {
+    "solar system barycenter": 0, "solar system barycentre": 0, "earth barycenter": 3,
+    "earth-moon barycenter": 3, "earth moon barycenter": 3, "earth-moon barycentre": 3,
+    **{name.replace("barycenter", "barycentre"): code for code, name in NAIF_NAMES.items() if "barycenter" in name},
+}
+_CODES = {**{name: code for code, name in NAIF_NAMES.items()}, **_ALIASES}
+
+# A segment's key in the kernel handle: (start_i, end_i, data_type).
+Spec = tuple[int, int, int]
+
+# The kernels' frame code of the ICRF (J2000) axes; segments in other frames are not chained.
+_J2000_FRAME = 1
+
+
+def naif_id(body) -> int:
+    """The NAIF code of a body given by name (case and spacing ignored) or by code."""
+    if isinstance(body, (int, np.integer)) and not isinstance(body, bool):
+        return int(body)
+    if isinstance(body, str):
+        key = " ".join(body.lower().replace("_", " ").split())
+        if key in _CODES:
+            return _CODES[key]
+        if key.lstrip("-").isdigit():
+            return int(key)
+        raise ValueError(f"unknown body {body!r}: give a NAIF code or one of {', '.join(sorted(_CODES))}")
+    raise TypeError(f"a body is a name or a NAIF code, not {type(body).__name__}")
+
+
+@dataclass(frozen=True)
+class Segment:
+    """One SPK segment of the kernel: target relative to center, over [start_jd, end_jd] TDB."""
+
+    target: int
+    center: int
+    frame: int
+    data_type: int
+    start_i: int
+    end_i: int
+    start_jd: float
+    end_jd: float
+    name: str
+
+    @property
+    def spec(self) -> Spec:
+        return (self.start_i, self.end_i, self.data_type)
+
+
+class Ephemeris:
+    """An SPK kernel (a JPL DE file, for instance) opened for evaluation by body name.
+
+    ``path`` is a str or any os.PathLike. The kernel stays open until
+    :meth:`close` (or the end of a ``with`` block). An Ephemeris pickles by
+    its path, so it can be sent to worker processes, which reopen the file.
+    """
+
+    def __init__(self, path: str | os.PathLike):
+        ensure_ready()
+        self._path = os.fspath(path)
+        if not isinstance(self._path, str):
+            self._path = os.fsdecode(self._path)
+        if not os.path.isfile(self._path):
+            raise FileNotFoundError(f"no SPK kernel at {self._path!r}")
+        self._handle = _kelda_native.open_spk_kernel(self._path)
+        self._lock = threading.Lock()
+        self._segments = self._read_segments()
+        # Each body's link towards the barycentre: the centre of its widest segment, and every
+        # segment of that pair in file order (a kernel may split a body's coverage).
+        self._by_target: dict[int, Segment] = {}
+        for seg in self._segments:
+            if seg.frame != _J2000_FRAME:
+                continue
+            best = self._by_target.get(seg.target)
+            if best is None or (seg.end_jd - seg.start_jd) > (best.end_jd - best.start_jd):
+                self._by_target[seg.target] = seg
+        self._links: dict[int, list[Segment]] = {
+            code: [s for s in self._segments
+                   if s.target == code and s.center == best.center and s.frame == _J2000_FRAME]
+            for code, best in self._by_target.items()}
+        self._chains: dict[tuple[int, int], object] = {}
+        self._planetary: object | None = None
+        self._routes: tuple[list[Spec], dict[str, list[Spec]]] | None = None
+        self._apparent_native: object | None = None
+
+    def _read_segments(self) -> list[Segment]:
+        out = []
+        for summary in self._handle.catalog()["summaries"]:
+            start_s, end_s, target, center, frame, data_type, start_i, end_i = summary["descriptor"]
+            name = summary["name"].decode("ascii", "replace").strip().rstrip("\x00")
+            out.append(Segment(target, center, frame, data_type, start_i, end_i,
+                               start_s / 86400.0 + 2451545.0, end_s / 86400.0 + 2451545.0, name))
+        return out
+
+    # -- life cycle ------------------------------------------------------------------
+
+    @property
+    def path(self) -> str:
+        return self._path
+
+    def close(self) -> None:
+        """Close the kernel file. Evaluators built before keep working; new ones cannot be built."""
+        self._handle.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc) -> None:
+        self.close()
+
+    def __reduce__(self):
+        return (type(self), (self._path,))
+
+    def __repr__(self) -> str:
+        return f"Ephemeris({self._path!r})"
+
+    # -- bodies ----------------------------------------------------------------------
+
+    @property
+    def segments(self) -> list[Segment]:
+        """Every segment of the kernel, in file order."""
+        return list(self._segments)
+
+    @property
+    def bodies(self) -> dict[int, str]:
+        """The NAIF codes the kernel can place relative to the solar-system barycentre, with their names."""
+        out = {}
+        for code in sorted({0, *self._by_target}):
+            try:
+                self._chain(code)
+            except ValueError:
+                continue
+            out[code] = NAIF_NAMES.get(code, f"naif {code}")
+        return out
+
+    def resolve(self, body) -> int:
+        """The NAIF code the kernel will use for ``body``.
+
+        A planet's name falls back to its system barycentre when the kernel
+        has no segment for the planet itself (DE kernels give Mars to Pluto as
+        barycentres only).
+        """
+        code = naif_id(body)
+        if code == 0 or code in self._by_target:
+            return code
+        if isinstance(body, str) and code > 100 and code % 100 == 99 and code // 100 in self._by_target:
+            return code // 100
+        raise ValueError(f"the kernel {os.path.basename(self._path)} has no segment for {body!r} (NAIF {code});"
+                         f" it holds {', '.join(self.bodies.values())}")
+
+    def _chain(self, code: int) -> list[Segment]:
+        """The segments from ``code`` down to the solar-system barycentre, nearest first."""
+        chain: list[Segment] = []
+        seen = set()
+        while code != 0:
+            seg = self._by_target.get(code)
+            if seg is None or code in seen:
+                raise ValueError(f"no chain of segments from NAIF {code} to the solar-system barycentre")
+            seen.add(code)
+            chain.append(seg)
+            code = seg.center
+        return chain
+
+    def _relative_chains(self, target: int, center: int) -> tuple[list[Segment], list[Segment]]:
+        """The target's and the center's segments down to their nearest common node."""
+        t_chain, c_chain = self._chain(target), self._chain(center)
+        while t_chain and c_chain and t_chain[-1] == c_chain[-1]:
+            t_chain.pop()
+            c_chain.pop()
+        return t_chain, c_chain
+
+    # -- evaluators ------------------------------------------------------------------
+
+    def _chain_evaluator(self, target, center):
+        """The native chain of ``target`` relative to ``center`` (TDB epochs), built once per pair."""
+        t_code, c_code = self.resolve(target), self.resolve(center)
+        key = (t_code, c_code)
+        with self._lock:
+            chain = self._chains.get(key)
+        if chain is not None:
+            return chain
+        t_chain, c_chain = self._relative_chains(t_code, c_code)
+        if not t_chain and not c_chain:
+            raise ValueError(f"target and center are the same body (NAIF {t_code})")
+        load = self._handle.load_segment_evaluator
+        links = [(sign, [load(*s.spec) for s in self._links[seg.target]])
+                 for sign, part in ((1.0, t_chain), (-1.0, c_chain)) for seg in part]
+        chain = _kelda_native_ext.SegmentChainEvaluator(links)
+        with self._lock:
+            return self._chains.setdefault(key, chain)
+
+    def evaluator(self, target, center="earth", scale: str = "tt"):
+        """An ``_kelda_native.IEvaluator`` of ``target`` relative to ``center``.
+
+        Bodies by name ("moon", "mars", "emb", "mars barycenter", "ssb" ...) or
+        NAIF code. States are in km and km/day on the kernel's axes (ICRF for
+        JPL kernels); epochs are TT Julian days (``scale="tt"``, the default, as
+        the engine's searches take) or TDB (``scale="tdb"``, the kernel's own).
+        """
+        if scale not in ("tt", "tdb"):
+            raise ValueError(f"unknown evaluator scale {scale!r}: choose 'tt' or 'tdb'")
+        chain = self._chain_evaluator(target, center)
+        return _kelda_native.TtToTdbEvaluator(chain) if scale == "tt" else chain
+
+    def states(self, body, jd, center="ssb", scale: str = "tdb") -> np.ndarray:
+        """States of ``body`` relative to ``center``: an array (n, 6) in km and km/day.
+
+        ``jd`` is a numpy array (or array-like, or a float) of Julian days on
+        ``scale`` ("tdb", the default, "tt", "utc" or "ut1"). The epochs are
+        read from the array's buffer and the states written into a new one
+        with the interpreter lock released; a Ctrl-C stops a long call.
+        """
+        from .timescales import jd_tdb
+
+        chain = self._chain_evaluator(body, center)
+        epochs = np.asarray(jd, dtype=float) if scale == "tdb" else np.asarray(jd_tdb(jd, scale), dtype=float)
+        if epochs.ndim > 1:
+            raise ValueError("states takes a one-dimensional array of epochs")
+        return chain.states(np.atleast_1d(epochs))
+
+    # -- apparent positions ------------------------------------------------------
+
+    def planetary_routes(self) -> tuple[list[Spec], dict[str, list[Spec]]]:
+        """The segment routes of ``_kelda_native.NativePlanetaryEvaluator`` found in this kernel.
+
+        Returns ``(public_specs, body_specs)``: the fourteen public routes in
+        their fixed order and, for each of the ten bodies, the segments that
+        sum to its barycentric position. Mars to Pluto are their systems'
+        barycentres, as the evaluator's public routes define them.
+        """
+        with self._lock:
+            if self._routes is not None:
+                return self._routes
+
+        def spec(target: int, center: int) -> Spec:
+            for seg in reversed(self._links.get(target, [])):
+                if seg.center == center:
+                    return seg.spec
+            raise ValueError(f"the kernel {os.path.basename(self._path)} has no segment of NAIF {target} "
+                             f"relative to {center}, which the planetary routes need")
+
+        public = [spec(t, c) for t, c in _PUBLIC_ROUTES]
+        bodies = {name: [spec(t, c) for t, c in chain] for name, chain in _BODY_CHAINS.items()}
+        routes = (public, bodies)
+        with self._lock:
+            self._routes = routes
+        return routes
+
+    def planetary_evaluator(self):
+        """A ``_kelda_native.NativePlanetaryEvaluator`` on this kernel (one per Ephemeris)."""
+        with self._lock:
+            if self._planetary is None:
+                self._planetary = _kelda_native.NativePlanetaryEvaluator(self._handle)
+            return self._planetary
+
+    def _apparent_of_date(self):
+        native = self._apparent_native  # set once; reading a reference needs no lock
+        if native is None:
+            public, bodies = self.planetary_routes()
+            native = _kelda_native_ext.ApparentOfDate(self.planetary_evaluator(), public, bodies)
+            with self._lock:
+                self._apparent_native = native
+        return native
+
+    def apparent(self, bodies=None, when=None, scale: str | None = None) -> np.ndarray:
+        """Apparent geocentric positions in the true ecliptic and equinox of date.
+
+        ``bodies``: names among Sun, Moon, Mercury, Venus, Mars, Jupiter,
+        Saturn, Uranus, Neptune and Pluto (any case); all ten by default.
+        ``when``: a timezone-aware datetime, or a Julian day with ``scale``,
+        or an array of Julian days with ``scale`` (computed natively in one
+        call, the lock released; the result then has the array's shape in
+        front: ``out[i, k]`` is body k at epoch i).
+        Light time, gravitational deflection by the Sun, Jupiter and Saturn,
+        annual aberration, IAU 2006 precession and IAU 2000A nutation are
+        applied; Mars to Pluto are their systems' barycentres.
+
+        Returns a numpy structured array, one row per body, with the fields
+        ``name``, ``lon_deg`` (in [0, 360)), ``lat_deg``, ``dist_au``,
+        ``dist_km``, ``lon_speed_deg_per_day`` and ``retrograde``. The speed is
+        the central difference of the apparent longitude over ±0.01 day, in
+        the frames of date there (good to 1e-5 degree per day for the Moon,
+        2e-6 for the others).
+
+        >>> eph.apparent(when=datetime(2024, 4, 8, 18, tzinfo=timezone.utc))  # doctest: +SKIP
+        """
+        from .timescales import jd_tdb, jd_tt
+
+        if when is None and bodies is not None and not _is_body_list(bodies):
+            bodies, when = None, bodies  # eph.apparent(datetime)
+        if when is None:
+            raise TypeError("apparent() needs when: a timezone-aware datetime or a Julian day with its scale")
+        names = PLANETS if bodies is None else [_planet_name(b) for b in _as_list(bodies)]
+        tt = jd_tt(when, scale)
+        if isinstance(tt, float):
+            rows = self._apparent_of_date().evaluate(names, tt, jd_tdb(tt, "tt"), SPEED_STEP_DAYS)
+            out = np.empty(len(names), dtype=APPARENT_DTYPE)
+        else:
+            flat = np.ascontiguousarray(tt, dtype=float).ravel()
+            rows = self._apparent_of_date().evaluate_many(names, flat, jd_tdb(flat, "tt"), SPEED_STEP_DAYS)
+            out = np.empty(np.shape(tt) + (len(names),), dtype=APPARENT_DTYPE)
+            rows = rows.reshape(out.shape + (5,))
+        out["name"] = names
+        out["lon_deg"] = rows[..., 0]
+        out["lat_deg"] = rows[..., 1]
+        out["dist_km"] = rows[..., 2]
+        out["dist_au"] = rows[..., 2] / AU_KM
+        out["lon_speed_deg_per_day"] = rows[..., 3]
+        out["retrograde"] = rows[..., 4] != 0.0
+        return out
+
+
+AU_KM = 149597870.7
+# Half the interval of the central difference that gives the speed. The engine's epochs are
+# single doubles (40 µs apart), which moves the Moon's light-time position by up to 0.3 mas;
+# over ±0.01 day that is 4e-6 degree per day, about the truncation error of the difference.
+SPEED_STEP_DAYS = 0.01
+PLANETS = ["Sun", "Moon", "Mercury", "Venus", "Mars", "Jupiter", "Saturn", "Uranus", "Neptune", "Pluto"]
+APPARENT_DTYPE = np.dtype([
+    ("name", "U7"), ("lon_deg", "f8"), ("lat_deg", "f8"), ("dist_au", "f8"), ("dist_km", "f8"),
+    ("lon_speed_deg_per_day", "f8"), ("retrograde", "?"),
+])
+
+# (target, centre) of the planetary evaluator's fourteen public routes, in their fixed order.
+_PUBLIC_ROUTES = [(10, 0), (3, 0), (399, 3), (301, 3), (1, 0), (199, 1), (2, 0), (299, 2),
+                  (4, 0), (5, 0), (6, 0), (7, 0), (8, 0), (9, 0)]
+# Each body's segments from the barycentre, summed at the light-time-corrected epoch.
+_BODY_CHAINS = {
+    "Sun": [(10, 0)], "Moon": [(3, 0), (301, 3)], "Mercury": [(1, 0), (199, 1)], "Venus": [(2, 0), (299, 2)],
+    "Mars": [(4, 0)], "Jupiter": [(5, 0)], "Saturn": [(6, 0)], "Uranus": [(7, 0)], "Neptune": [(8, 0)],
+    "Pluto": [(9, 0)],
+}
+_PLANET_KEYS = {name.lower(): name for name in PLANETS}
+
+
+def _planet_name(body) -> str:
+    if isinstance(body, str):
+        name = _PLANET_KEYS.get(body.strip().lower())
+        if name is not None:
+            return name
+    raise ValueError(f"apparent() computes {', '.join(PLANETS)}; not {body!r}")
+
+
+def _as_list(bodies) -> list:
+    return [bodies] if isinstance(bodies, str) else list(bodies)
+
+
+def _is_body_list(value) -> bool:
+    if isinstance(value, str):
+        return True
+    try:
+        items = list(value)
+    except TypeError:
+        return False
+    return all(isinstance(item, str) for item in items) and not isinstance(value, np.ndarray)
