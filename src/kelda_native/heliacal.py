@@ -67,8 +67,8 @@ def heliacal_rising(ephem: Any, star: Star, start: Any, lat: float, lon: float, 
     Sun's depth below the horizon at which the star becomes visible, degrees)
     is estimated from the star's magnitude, the sky's limiting magnitude and
     the extinction coefficient unless given. Returns None when the star does
-    not rise heliacally within the span (circumpolar or never-rising stars,
-    or too short a span).
+    not rise heliacally within the span (a star that never rises there, or
+    too short a span).
     """
     if not isinstance(star, Star):
         raise TypeError("star must be a kelda_native.Star (see kelda_native.STARS)")
