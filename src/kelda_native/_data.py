@@ -1,0 +1,94 @@
+"""Reference data shipped with the package, and their registration with the engine.
+
+The engine (``_kelda_native``) ships no tables: the IAU 2000A nutation series
+and the leap seconds are handed to it once per process. :func:`ensure_ready`
+does that from the files in ``kelda_native/data/`` (their sources are named in
+``data/SOURCES.md``); every package function calls it first, so worker
+processes need no setup of their own.
+"""
+
+from __future__ import annotations
+
+import threading
+from functools import cache
+from importlib import resources
+
+import numpy as np
+
+import _kelda_native
+
+__all__ = ["ensure_ready", "nutation_tables", "leap_second_table", "data_path"]
+
+_lock = threading.Lock()
+_ready = False
+
+JD_J2000 = 2451545.0
+SECONDS_PER_DAY = 86400.0
+TT_MINUS_TAI_S = 32.184
+
+
+def data_path(name: str):
+    """A path to one of the shipped data files (an ``importlib.resources`` traversable)."""
+    return resources.files("kelda_native").joinpath("data", name)
+
+
+@cache
+def nutation_tables() -> tuple[list, list, int, int]:
+    """The shipped IAU 2000A series as ``(longitude_rows, obliquity_rows, longitude_j0, obliquity_j0)``.
+
+    A row is ``[sin_coefficient, cos_coefficient, multiplier, ...]`` in
+    microarcseconds, the form ``_kelda_native.set_nutation_2000a_tables`` takes.
+    """
+    tables: dict[str, tuple[list, int]] = {}
+    rows: list | None = None
+    text = data_path("nutation_iau2000a.txt").read_text()
+    for line in text.splitlines():
+        if not line or line.startswith("#"):
+            continue
+        if line.startswith("table "):
+            _, name, count, j0 = line.split()
+            rows = []
+            tables[name] = (rows, int(j0), int(count))
+            continue
+        fields = line.split()
+        rows.append([float(fields[0]), float(fields[1]), *map(int, fields[2:])])
+    for name, (rows, _, count) in tables.items():
+        if len(rows) != count:
+            raise RuntimeError(f"shipped nutation table {name!r} is truncated")
+    (lon, lon_j0, _), (obl, obl_j0, _) = tables["longitude"], tables["obliquity"]
+    return lon, obl, lon_j0, obl_j0
+
+
+@cache
+def leap_second_table() -> tuple[np.ndarray, np.ndarray]:
+    """The shipped leap seconds: UTC Julian days at 0h of each step, and TAI - UTC (s) from then on."""
+    epochs, seconds = [], []
+    months = ["JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"]
+    text = data_path("leap_seconds.tls").read_text()
+    body = text[text.index("DELTET/DELTA_AT"):]
+    body = body[body.index("(") + 1 : body.index(")")]
+    for value, date in zip(*[iter(body.replace(",", " ").split())] * 2):
+        year, month, day = date.lstrip("@").split("-")
+        epochs.append(_kelda_native.julian_day(int(year), months.index(month) + 1, int(day)))
+        seconds.append(float(value))
+    return np.array(epochs), np.array(seconds)
+
+
+def ensure_ready() -> None:
+    """Register the shipped nutation series and leap seconds with the engine.
+
+    Idempotent and thread-safe; after the first call in a process it costs a
+    flag test. Every function of the package calls it, so it is needed only
+    before calling ``_kelda_native`` directly.
+    """
+    global _ready
+    if _ready:
+        return
+    with _lock:
+        if _ready:
+            return
+        lon, obl, lon_j0, obl_j0 = nutation_tables()
+        _kelda_native.set_nutation_2000a_tables(lon, obl, lon_j0, obl_j0)
+        with resources.as_file(data_path("leap_seconds.tls")) as path:
+            _kelda_native.load_naif_lsk(str(path))
+        _ready = True

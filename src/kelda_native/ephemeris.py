@@ -1,0 +1,237 @@
+"""Ephemerides by body name: an SPK kernel opened once, evaluators built from its catalog.
+
+>>> from kelda_native import Ephemeris
+>>> eph = Ephemeris("de421.bsp")                      # doctest: +SKIP
+>>> moon = eph.evaluator("moon")                      # geocentric, TT epochs   # doctest: +SKIP
+>>> moon.evaluate(2451545.0)[:3]                      # km, ICRF axes           # doctest: +SKIP
+"""
+
+from __future__ import annotations
+
+import os
+import threading
+from dataclasses import dataclass
+
+import numpy as np
+
+import _kelda_native
+
+from ._data import ensure_ready
+
+__all__ = ["Ephemeris", "NAIF_NAMES", "naif_id"]
+
+# NAIF integer codes of the bodies an astronomical kernel usually holds.
+NAIF_NAMES: dict[int, str] = {
+    0: "ssb", 1: "mercury barycenter", 2: "venus barycenter", 3: "emb", 4: "mars barycenter",
+    5: "jupiter barycenter", 6: "saturn barycenter", 7: "uranus barycenter", 8: "neptune barycenter",
+    9: "pluto barycenter", 10: "sun", 199: "mercury", 299: "venus", 399: "earth", 301: "moon",
+    499: "mars", 401: "phobos", 402: "deimos", 599: "jupiter", 501: "io", 502: "europa", 503: "ganymede",
+    504: "callisto", 699: "saturn", 606: "titan", 799: "uranus", 899: "neptune", 801: "triton",
+    999: "pluto", 901: "charon",
+}
+_ALIASES = {
+    "solar system barycenter": 0, "solar system barycentre": 0, "earth barycenter": 3,
+    "earth-moon barycenter": 3, "earth moon barycenter": 3, "earth-moon barycentre": 3,
+    **{name.replace("barycenter", "barycentre"): code for code, name in NAIF_NAMES.items() if "barycenter" in name},
+}
+_CODES = {**{name: code for code, name in NAIF_NAMES.items()}, **_ALIASES}
+
+# The kernels' frame code of the ICRF (J2000) axes; segments in other frames are not chained.
+_J2000_FRAME = 1
+
+
+def naif_id(body) -> int:
+    """The NAIF code of a body given by name (case and spacing ignored) or by code."""
+    if isinstance(body, (int, np.integer)) and not isinstance(body, bool):
+        return int(body)
+    if isinstance(body, str):
+        key = " ".join(body.lower().replace("_", " ").split())
+        if key in _CODES:
+            return _CODES[key]
+        if key.lstrip("-").isdigit():
+            return int(key)
+        raise ValueError(f"unknown body {body!r}: give a NAIF code or one of {', '.join(sorted(_CODES))}")
+    raise TypeError(f"a body is a name or a NAIF code, not {type(body).__name__}")
+
+
+@dataclass(frozen=True)
+class Segment:
+    """One SPK segment of the kernel: target relative to center, over [start_jd, end_jd] TDB."""
+
+    target: int
+    center: int
+    frame: int
+    data_type: int
+    start_i: int
+    end_i: int
+    start_jd: float
+    end_jd: float
+    name: str
+
+    @property
+    def spec(self) -> tuple[int, int, int]:
+        return (self.start_i, self.end_i, self.data_type)
+
+
+class Ephemeris:
+    """An SPK kernel (a JPL DE file, for instance) opened for evaluation by body name.
+
+    ``path`` is a str or any os.PathLike. The kernel stays open until
+    :meth:`close` (or the end of a ``with`` block). An Ephemeris pickles by
+    its path, so it can be sent to worker processes, which reopen the file.
+    """
+
+    def __init__(self, path: str | os.PathLike):
+        ensure_ready()
+        self._path = os.fspath(path)
+        if not isinstance(self._path, str):
+            self._path = os.fsdecode(self._path)
+        self._handle = _kelda_native.open_spk_kernel(self._path)
+        self._lock = threading.Lock()
+        self._segments = self._read_segments()
+        self._by_target: dict[int, Segment] = {}
+        for seg in self._segments:
+            if seg.frame != _J2000_FRAME:
+                continue
+            best = self._by_target.get(seg.target)
+            # The widest coverage wins; on a tie the later segment, as NAIF readers give it priority.
+            if best is None or (seg.end_jd - seg.start_jd) >= (best.end_jd - best.start_jd):
+                self._by_target[seg.target] = seg
+        self._planetary = None
+        self._routes = None
+
+    def _read_segments(self) -> list[Segment]:
+        out = []
+        for summary in self._handle.catalog()["summaries"]:
+            start_s, end_s, target, center, frame, data_type, start_i, end_i = summary["descriptor"]
+            name = summary["name"].decode("ascii", "replace").strip().rstrip("\x00")
+            out.append(Segment(target, center, frame, data_type, start_i, end_i,
+                               start_s / 86400.0 + 2451545.0, end_s / 86400.0 + 2451545.0, name))
+        return out
+
+    # -- life cycle ------------------------------------------------------------------
+
+    @property
+    def path(self) -> str:
+        return self._path
+
+    def close(self) -> None:
+        """Close the kernel file. Evaluators built before keep working; new ones cannot be built."""
+        self._handle.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc) -> None:
+        self.close()
+
+    def __reduce__(self):
+        return (type(self), (self._path,))
+
+    def __repr__(self) -> str:
+        return f"Ephemeris({self._path!r})"
+
+    # -- bodies ----------------------------------------------------------------------
+
+    @property
+    def segments(self) -> list[Segment]:
+        """Every segment of the kernel, in file order."""
+        return list(self._segments)
+
+    @property
+    def bodies(self) -> dict[int, str]:
+        """The NAIF codes the kernel can place relative to the solar-system barycentre, with their names."""
+        out = {}
+        for code in sorted({0, *self._by_target}):
+            try:
+                self._chain(code)
+            except ValueError:
+                continue
+            out[code] = NAIF_NAMES.get(code, f"naif {code}")
+        return out
+
+    def resolve(self, body) -> int:
+        """The NAIF code the kernel will use for ``body``.
+
+        A planet's name falls back to its system barycentre when the kernel
+        has no segment for the planet itself (DE kernels give Mars to Pluto as
+        barycentres only).
+        """
+        code = naif_id(body)
+        if code == 0 or code in self._by_target:
+            return code
+        if isinstance(body, str) and code > 100 and code % 100 == 99 and code // 100 in self._by_target:
+            return code // 100
+        raise ValueError(f"the kernel {os.path.basename(self._path)} has no segment for {body!r} (NAIF {code});"
+                         f" it holds {', '.join(self.bodies.values())}")
+
+    def _chain(self, code: int) -> list[Segment]:
+        """The segments from ``code`` down to the solar-system barycentre, nearest first."""
+        chain: list[Segment] = []
+        seen = set()
+        while code != 0:
+            seg = self._by_target.get(code)
+            if seg is None or code in seen:
+                raise ValueError(f"no chain of segments from NAIF {code} to the solar-system barycentre")
+            seen.add(code)
+            chain.append(seg)
+            code = seg.center
+        return chain
+
+    def _relative_chains(self, target: int, center: int) -> tuple[list[Segment], list[Segment]]:
+        """The target's and the center's segments down to their nearest common node."""
+        t_chain, c_chain = self._chain(target), self._chain(center)
+        while t_chain and c_chain and t_chain[-1] == c_chain[-1]:
+            t_chain.pop()
+            c_chain.pop()
+        return t_chain, c_chain
+
+    # -- evaluators ------------------------------------------------------------------
+
+    def _segment_evaluator(self, seg: Segment):
+        if seg.data_type == 3:
+            raise ValueError(f"segment {seg.name!r} is of SPK type 3, whose velocities are in km/s;"
+                             " only types 2 and 13 are chained")
+        return self._handle.load_segment_evaluator(*seg.spec)
+
+    def evaluator(self, target, center="earth", scale: str = "tt"):
+        """An ``_kelda_native.IEvaluator`` of ``target`` relative to ``center``.
+
+        Bodies by name ("moon", "mars", "emb", "mars barycenter", "ssb" ...) or
+        NAIF code. States are in km and km/day on ICRF axes; epochs are TT
+        Julian days (``scale="tt"``) or TDB (``scale="tdb"``, the kernel's own).
+        """
+        if scale not in ("tt", "tdb"):
+            raise ValueError(f"unknown evaluator scale {scale!r}: choose 'tt' or 'tdb'")
+        t_code, c_code = self.resolve(target), self.resolve(center)
+        t_chain, c_chain = self._relative_chains(t_code, c_code)
+        ev = _sum([self._segment_evaluator(s) for s in t_chain])
+        cev = _sum([self._segment_evaluator(s) for s in c_chain])
+        if ev is None and cev is None:
+            raise ValueError(f"target and center are the same body (NAIF {t_code})")
+        if cev is None:
+            result = ev
+        elif ev is None:
+            result = _kelda_native.NegateEvaluator(cev)
+        else:
+            result = _kelda_native.RelativeEvaluator(ev, cev)
+        if scale == "tt":
+            result = _kelda_native.TtToTdbEvaluator(result)
+        return result
+
+    def states(self, body, jd, center="ssb", scale: str = "tdb") -> np.ndarray:
+        """States of ``body`` relative to ``center`` at the epochs ``jd``: array (n, 6), km and km/day."""
+        from .timescales import jd_tdb
+
+        epochs = np.ascontiguousarray(np.atleast_1d(jd_tdb(jd, scale)), dtype=float)
+        ev = self.evaluator(body, center, scale="tdb")
+        return np.asarray(ev.evaluate_batch(epochs.tolist()), dtype=float).reshape(-1, 6)
+
+
+def _sum(evaluators):
+    if not evaluators:
+        return None
+    result = evaluators[0]
+    for ev in evaluators[1:]:
+        result = _kelda_native.SumEvaluator(result, ev)
+    return result

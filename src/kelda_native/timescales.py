@@ -1,0 +1,231 @@
+"""Time scales: UTC, UT1, TT and TDB as Julian days.
+
+Every function takes ``when`` in one of three forms:
+
+* a timezone-aware :class:`datetime.datetime` (any zone; a naive datetime is
+  refused, since it names no instant);
+* a Julian day (float) with its ``scale`` named: ``"utc"``, ``"ut1"``,
+  ``"tt"`` or ``"tdb"``;
+* a numpy array (or any array-like) of Julian days with their ``scale``.
+
+and returns a float for a single instant or a numpy array of the input's
+shape. Julian days are single doubles, as in the engine: about 40 µs of
+resolution today.
+
+UTC to TT goes through the shipped leap seconds (TT − UTC = 32.184 s + TAI −
+UTC) from 1972 on; a UTC Julian day is read with its day of 86 400 s, so the
+offset changes at 0h of the day after a leap second. Before 1972, and for UT1
+at any date, ΔT = TT − UT1 comes from the model of :mod:`kelda_native._deltat`
+(the Espenak–Meeus polynomials before 1972; UT1 = UTC, within 0.9 s, while the
+leap seconds run). TDB − TT is the NAIF expression the engine uses
+(0.001657 s · sin(M + 0.01671 sin M)), within about 30 µs of the full series.
+
+Examples
+--------
+>>> from datetime import datetime, timezone
+>>> jd_tt(datetime(2024, 3, 20, 3, 6, tzinfo=timezone.utc))  # doctest: +ELLIPSIS
+2460389.6299...
+>>> jd_tdb(2451545.0, scale="tt")  # doctest: +ELLIPSIS
+2451544.99999999...
+"""
+
+from __future__ import annotations
+
+import datetime as _dt
+from numbers import Real
+
+import numpy as np
+
+from . import _deltat
+from ._data import JD_J2000, SECONDS_PER_DAY, TT_MINUS_TAI_S, leap_second_table
+
+__all__ = ["SCALES", "jd_tt", "jd_tdb", "jd_ut1", "jd_utc", "delta_t", "utc_datetime"]
+
+SCALES = ("utc", "ut1", "tt", "tdb")
+
+# NAIF's TDB - TT: amplitude (s), eccentricity, mean anomaly at J2000 (rad) and its rate (rad/s).
+_K, _EB, _M0, _M1 = 0.001657, 0.01671, 6.239996, 1.99096871e-7
+
+# Until this year UT1 is taken equal to UTC; the long-term ΔT parabola is joined after it.
+_UT1_EQUALS_UTC_UNTIL = 2050.0
+
+
+def _tdb_minus_tt_s(jd_tdb):
+    m = (np.asarray(jd_tdb) - JD_J2000) * SECONDS_PER_DAY * _M1 + _M0
+    return _K * np.sin(m + _EB * np.sin(m))
+
+
+def _tt_to_tdb(jd):
+    # Fixed point of tdb = tt + f(tdb); f varies by 3e-11 s per second, so
+    # three steps leave no error a double can hold.
+    tdb = jd
+    for _ in range(3):
+        tdb = jd + _tdb_minus_tt_s(tdb) / SECONDS_PER_DAY
+    return tdb
+
+
+def _tdb_to_tt(jd):
+    return jd - _tdb_minus_tt_s(jd) / SECONDS_PER_DAY
+
+
+def _tai_minus_utc(jd_utc):
+    """TAI − UTC (s) at UTC Julian days from 1972 on (NaN before)."""
+    epochs, seconds = leap_second_table()
+    k = np.searchsorted(epochs, jd_utc, side="right") - 1
+    return np.where(k >= 0, seconds[np.maximum(k, 0)], np.nan)
+
+
+def _leap_era_delta_t(y):
+    jd = JD_J2000 + (np.asarray(y) - 2000.0) * 365.25
+    return TT_MINUS_TAI_S + _tai_minus_utc(jd)
+
+
+def _first_utc():
+    return leap_second_table()[0][0]
+
+
+def _delta_t_at_ut(jd_ut):
+    """ΔT (s) at UT Julian days."""
+    return _deltat.delta_t_model(_deltat.decimal_year(jd_ut), _leap_era_delta_t,
+                                 leap_era_start=float(_deltat.decimal_year(_first_utc())),
+                                 join_year=_UT1_EQUALS_UTC_UNTIL)
+
+
+def _utc_to_tt(jd):
+    in_table = jd >= _first_utc()
+    offset = np.where(in_table, TT_MINUS_TAI_S + _tai_minus_utc(np.where(in_table, jd, _first_utc())),
+                      _delta_t_at_ut(jd))
+    return jd + offset / SECONDS_PER_DAY
+
+
+def _tt_to_utc(jd):
+    epochs, seconds = leap_second_table()
+    tai = jd - TT_MINUS_TAI_S / SECONDS_PER_DAY
+    # The steps as TAI instants: the UTC midnight of each step plus its new offset.
+    steps_tai = epochs + seconds / SECONDS_PER_DAY
+    k = np.searchsorted(steps_tai, tai, side="right") - 1
+    utc_leap = tai - seconds[np.maximum(k, 0)] / SECONDS_PER_DAY
+    return np.where(k >= 0, utc_leap, _tt_to_ut1_model(jd))
+
+
+def _ut1_to_tt(jd):
+    return jd + _delta_t_at_ut(jd) / SECONDS_PER_DAY
+
+
+def _tt_to_ut1_model(jd):
+    ut1 = jd - _delta_t_at_ut(jd) / SECONDS_PER_DAY
+    for _ in range(2):  # ΔT changes by under a second a day: two steps converge
+        ut1 = jd - _delta_t_at_ut(ut1) / SECONDS_PER_DAY
+    return ut1
+
+
+def _tt_to_ut1(jd):
+    in_leap_era = (jd >= _first_utc()) & (_deltat.decimal_year(jd) <= _UT1_EQUALS_UTC_UNTIL)
+    return np.where(in_leap_era, _tt_to_utc(jd), _tt_to_ut1_model(jd))
+
+
+_TO_TT = {"tt": lambda jd: jd, "tdb": _tdb_to_tt, "utc": _utc_to_tt, "ut1": _ut1_to_tt}
+_FROM_TT = {"tt": lambda jd: jd, "tdb": _tt_to_tdb, "utc": _tt_to_utc, "ut1": _tt_to_ut1}
+
+
+def _datetime_jd_utc(when: _dt.datetime) -> float:
+    if when.tzinfo is None or when.tzinfo.utcoffset(when) is None:
+        raise ValueError(
+            "naive datetime refused: give a timezone-aware datetime, "
+            "for example datetime(2024, 1, 1, tzinfo=timezone.utc)")
+    u = when.astimezone(_dt.timezone.utc)
+    # Days from J2000.0 (2000-01-01 12:00 UTC) counted in whole days and seconds, so no digits are lost.
+    delta = u.replace(tzinfo=None) - _dt.datetime(2000, 1, 1, 12)
+    return JD_J2000 + delta.days + (delta.seconds + delta.microseconds * 1e-6) / SECONDS_PER_DAY
+
+
+def _check_scale(scale) -> str:
+    if scale not in SCALES:
+        raise ValueError(f"unknown time scale {scale!r}: choose one of {', '.join(map(repr, SCALES))}")
+    return scale
+
+
+def _as_jd(when, scale):
+    """(Julian days as float or float array, their scale, whether the input was one instant)."""
+    if isinstance(when, _dt.datetime):
+        if scale not in (None, "utc"):
+            raise ValueError("a datetime names a UTC instant: give scale only with Julian days")
+        return _datetime_jd_utc(when), "utc", True
+    if isinstance(when, _dt.date):
+        raise TypeError("a date names no instant: give a timezone-aware datetime")
+    if scale is None:
+        raise ValueError("a Julian day needs its time scale: scale='utc', 'ut1', 'tt' or 'tdb'")
+    _check_scale(scale)
+    if isinstance(when, Real) and not isinstance(when, bool):
+        return float(when), scale, True
+    if isinstance(when, (str, bytes, bool)) or when is None:
+        raise TypeError(
+            f"when must be a timezone-aware datetime, a Julian day or an array of Julian days, not {type(when).__name__}")
+    first = next(iter(np.ravel(np.asarray(when, dtype=object))), None) if not isinstance(when, np.ndarray) else None
+    if isinstance(first, _dt.datetime):
+        raise TypeError("arrays of datetimes are not taken: convert each with jd_utc(), or give Julian days")
+    try:
+        jd = np.asarray(when, dtype=float)
+    except (TypeError, ValueError) as exc:
+        raise TypeError("when must be a timezone-aware datetime, a Julian day or an array of Julian days") from exc
+    return jd, scale, jd.ndim == 0
+
+
+def _convert(when, scale, target: str):
+    jd, source, single = _as_jd(when, scale)
+    if source == target:
+        out = np.asarray(jd, dtype=float)
+    else:
+        out = _FROM_TT[target](_TO_TT[source](np.asarray(jd, dtype=float)))
+    return float(out) if single else out
+
+
+def jd_tt(when, scale: str | None = None):
+    """Terrestrial Time Julian day(s) of ``when`` (see the module docstring for the forms)."""
+    return _convert(when, scale, "tt")
+
+
+def jd_tdb(when, scale: str | None = None):
+    """Barycentric Dynamical Time Julian day(s) of ``when``: the time argument of JPL ephemerides."""
+    return _convert(when, scale, "tdb")
+
+
+def jd_ut1(when, scale: str | None = None):
+    """UT1 Julian day(s) of ``when``: the Earth's rotation angle, for sidereal time and houses.
+
+    UT1 − UTC is taken as 0 (within 0.9 s) while leap seconds run; elsewhere the ΔT model applies.
+    """
+    return _convert(when, scale, "ut1")
+
+
+def jd_utc(when, scale: str | None = None):
+    """UTC Julian day(s) of ``when``, with days of 86 400 s (before 1972: UT1 from the ΔT model)."""
+    return _convert(when, scale, "utc")
+
+
+def delta_t(when, scale: str | None = None):
+    """ΔT = TT − UT1 in seconds at ``when``."""
+    tt = np.asarray(_convert(when, scale, "tt"))
+    ut1 = np.asarray(_FROM_TT["ut1"](tt))
+    out = (tt - ut1) * SECONDS_PER_DAY
+    return float(out) if out.ndim == 0 else out
+
+
+def utc_datetime(when, scale: str | None = None) -> _dt.datetime:
+    """The UTC instant of ``when`` as a timezone-aware datetime (to the microsecond).
+
+    A UTC Julian day inside an inserted leap second reads as the second before it.
+    """
+    jd = _convert(when, scale, "utc")
+    if not isinstance(jd, float):
+        raise TypeError("utc_datetime takes one instant; convert arrays one by one")
+    if not np.isfinite(jd):
+        raise ValueError("utc_datetime needs a finite Julian day")
+    days = jd - JD_J2000
+    whole = int(np.floor(days))
+    micro = round((days - whole) * SECONDS_PER_DAY * 1e6)
+    base = _dt.datetime(2000, 1, 1, 12, tzinfo=_dt.timezone.utc)
+    try:
+        return base + _dt.timedelta(days=whole, microseconds=micro)
+    except OverflowError as exc:
+        raise ValueError("the instant lies outside the years 1 to 9999 that datetime holds") from exc

@@ -1,0 +1,151 @@
+"""kelda_native's shipped data and time scales, against ERFA and skyfield."""
+
+import threading
+from datetime import datetime, timedelta, timezone
+
+import numpy as np
+import pytest
+
+import _kelda_native as kn
+import kelda_native as kel
+from kelda_native import _deltat, timescales
+
+erfa = pytest.importorskip("erfa")
+
+# ERFA warns of "dubious years" past its leap-second table; the comparisons there are intended.
+pytestmark = pytest.mark.filterwarnings("ignore:ERFA function")
+
+SECOND = 1.0 / 86400.0
+# One unit in the last place of a Julian day near 2.46e6 is 40 µs; conversions
+# add an offset to one double, so they agree with two-part references to 1.5 of that.
+JD_ULP_S = 6e-5
+
+
+def leap_days():
+    epochs, _ = kel._data.leap_second_table()
+    return epochs - 1.0  # the UTC days that end in a leap second
+
+
+def test_ensure_ready_registers_the_shipped_tables_once_from_any_thread():
+    threads = [threading.Thread(target=kel.ensure_ready) for _ in range(4)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    kel.ensure_ready()
+    assert kn.nutation_2000r06_series_ready()
+    # The engine's own conversion now runs on the shipped leap seconds: 2017 on, TT - UTC = 69.184 s.
+    et = kn.jd_utc_to_et_seconds_past_j2000(2458000.5)
+    assert et == pytest.approx((2458000.5 - 2451545.0) * 86400 + 69.184, abs=2e-3)
+
+
+def test_shipped_nutation_matches_erfa():
+    kel.ensure_ready()
+    for jd in (2451545.0, 2460000.5, 2415020.0, 2488070.0):
+        dpsi, deps = kn.nutation_2000a(jd)
+        ref = np.degrees(erfa.nut00a(jd, 0.0))
+        assert np.allclose((dpsi, deps), ref, rtol=0, atol=1e-6 / 3600)  # 1 µas
+
+
+def test_shipped_leap_seconds_are_the_erfa_history():
+    epochs, seconds = kel._data.leap_second_table()
+    # ERFA's own table: TAI - UTC on the first day of each step, and the day before.
+    for jd, s in zip(epochs, seconds):
+        y, m, d, _ = erfa.jd2cal(jd, 0.0)
+        assert erfa.dat(y, m, d, 0.0) == s
+        y, m, d, _ = erfa.jd2cal(jd - 1, 0.0)
+        assert erfa.dat(y, m, d, 0.0) == s - 1 or jd == epochs[0]
+
+
+def test_utc_to_tt_and_tdb_agree_with_erfa_on_arrays():
+    rng = np.random.default_rng(7)
+    jd = rng.uniform(2441317.5, 2461400.0, 5000)
+    # ERFA stretches a UTC day that ends in a leap second to 86401 s; days of 86400 s are compared.
+    jd = jd[~np.isin(np.floor(jd - 0.5) + 0.5, leap_days())]
+    tt1, tt2 = erfa.taitt(*erfa.utctai(jd, 0.0))
+    tt = kel.jd_tt(jd, scale="utc")
+    assert isinstance(tt, np.ndarray) and tt.shape == jd.shape
+    assert np.max(np.abs((tt - tt1) - tt2)) < JD_ULP_S * SECOND
+    tdb = kel.jd_tdb(jd, scale="utc")
+    dtdb = erfa.dtdb(tt1, tt2, 0.0, 0.0, 0.0, 0.0)
+    # NAIF's one-term TDB - TT is within about 30 µs of the full series.
+    assert np.max(np.abs(((tdb - tt1) - tt2) / SECOND - dtdb)) < 3e-5 + JD_ULP_S
+
+
+@pytest.mark.parametrize("when", [
+    datetime(2016, 12, 31, 23, 59, 59, 500000, tzinfo=timezone.utc),  # inside the day of a leap second
+    datetime(2017, 1, 1, 0, 0, 0, tzinfo=timezone.utc),
+    datetime(1972, 1, 1, tzinfo=timezone.utc),
+    datetime(2024, 3, 20, 5, 6, 7, 250000, tzinfo=timezone(timedelta(hours=2))),
+    datetime(2051, 6, 1, tzinfo=timezone.utc),
+])
+def test_datetime_to_tt_agrees_with_erfa_calendar_conversion(when):
+    u = when.astimezone(timezone.utc)
+    utc1, utc2 = erfa.dtf2d("UTC", u.year, u.month, u.day, u.hour, u.minute, u.second + u.microsecond * 1e-6)
+    tt1, tt2 = erfa.taitt(*erfa.utctai(utc1, utc2))
+    assert abs((kel.jd_tt(when) - tt1) - tt2) < JD_ULP_S * SECOND
+
+
+def test_time_scales_agree_with_skyfield():
+    api = pytest.importorskip("skyfield.api")
+    ts = api.load.timescale(builtin=True)
+    when = [datetime(1980, 1, 6, tzinfo=timezone.utc), datetime(2000, 1, 1, 12, tzinfo=timezone.utc),
+            datetime(2024, 4, 8, 18, 17, 16, 123456, tzinfo=timezone.utc)]
+    t = ts.from_datetimes(when)
+    assert np.abs(np.array([kel.jd_tt(w) for w in when]) - t.tt).max() < JD_ULP_S * SECOND
+    assert np.abs(np.array([kel.jd_tdb(w) for w in when]) - t.tdb).max() < (JD_ULP_S + 3e-5) * SECOND
+    # UT1 is taken as UTC while leap seconds run: within the 0.9 s that UTC keeps.
+    assert np.abs(np.array([kel.jd_ut1(w) for w in when]) - t.ut1).max() < 0.9 * SECOND
+
+
+def test_delta_t_within_its_stated_accuracy_of_skyfield():
+    api = pytest.importorskip("skyfield.api")
+    ts = api.load.timescale(builtin=True)
+    years = np.concatenate([np.linspace(-700, 1600, 400), np.linspace(1600, 2025.9, 800)])
+    jd = 2451545.0 + (years - 2000.0) * 365.25
+    ours = kel.delta_t(jd, scale="tt")
+    theirs = ts.tt_jd(jd).delta_t
+    assert np.all(np.abs(ours - theirs) <= _deltat.stated_accuracy(years))
+
+
+def test_delta_t_is_continuous_where_the_model_changes_form():
+    # Piece boundaries of the polynomials, the start of leap seconds, and the join to the long-term parabola.
+    for year in (-500, 500, 1600, 1700, 1800, 1860, 1900, 1920, 1941, 1961, 1972, 2050, 2150):
+        jd = 2451545.0 + (year - 2000.0) * 365.25
+        before, after = kel.delta_t(np.array([jd - 0.01, jd + 0.01]), scale="tt")
+        assert abs(after - before) < 1.0, year
+
+
+@pytest.mark.parametrize("scale", timescales.SCALES)
+def test_round_trips_through_tt(scale):
+    jd = np.array([1721425.5, 2400000.5, 2441317.5, 2451545.0, 2460000.25, 2470000.0, 2600000.0])
+    to_tt = kel.jd_tt(jd, scale=scale)
+    back = {"utc": kel.jd_utc, "ut1": kel.jd_ut1, "tt": kel.jd_tt, "tdb": kel.jd_tdb}[scale](to_tt, scale="tt")
+    assert np.max(np.abs(back - jd)) < 2 * JD_ULP_S * SECOND
+
+
+def test_forms_of_when():
+    jd = kel.jd_tt(2460000.5, scale="utc")
+    assert isinstance(jd, float)
+    assert kel.jd_tt(np.float64(2460000.5), scale="utc") == jd
+    assert kel.jd_tt([2460000.5], scale="utc").tolist() == [jd]
+    assert kel.jd_tt(np.full((2, 3), 2460000.5), scale="utc").shape == (2, 3)
+    assert kel.jd_utc(datetime(2023, 2, 24, 12, tzinfo=timezone.utc)) == 2460000.0
+    assert kel.utc_datetime(jd, scale="tt") == datetime(2023, 2, 25, tzinfo=timezone.utc)
+    assert kel.utc_datetime(2460000.0, scale="utc").tzinfo is timezone.utc
+
+
+@pytest.mark.parametrize("call, error, message", [
+    (lambda: kel.jd_tt(datetime(2024, 1, 1)), ValueError, "naive datetime"),
+    (lambda: kel.jd_tt(2451545.0), ValueError, "needs its time scale"),
+    (lambda: kel.jd_tt(2451545.0, scale="TAI"), ValueError, "unknown time scale 'TAI'"),
+    (lambda: kel.jd_tt(datetime(2024, 1, 1, tzinfo=timezone.utc), scale="tt"), ValueError, "UTC instant"),
+    (lambda: kel.jd_tt("2451545", scale="tt"), TypeError, "Julian day"),
+    (lambda: kel.jd_tt(["x"], scale="tt"), TypeError, "Julian day"),
+    (lambda: kel.jd_tt([datetime(2024, 1, 1, tzinfo=timezone.utc)], scale="utc"), TypeError, "datetimes"),
+    (lambda: kel.utc_datetime(1e12, scale="tt"), ValueError, "years 1 to 9999"),
+    (lambda: kel.utc_datetime(float("nan"), scale="tt"), ValueError, "finite"),
+])
+def test_bad_input_is_refused_clearly(call, error, message):
+    with pytest.raises(error, match=message):
+        call()
