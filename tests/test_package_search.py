@@ -258,3 +258,26 @@ def test_pieces_equal_one_search(eph):
     single = search.solar_eclipses(eph, a, b, scale="tt")
     pieced = [e for lo, hi in search.time_chunks(a, b, 1.0, 5) for e in search.solar_eclipses(eph, lo, hi, scale="tt")]
     assert pieced == single
+
+
+@pytest.mark.parametrize("args, kwargs, message", [
+    (("pluto!", Y2024, Y2025), {}, "unknown body 'pluto!'"),
+    (("mercury", datetime(2024, 1, 1), Y2025), {}, "naive datetime refused"),
+    (("mercury", 2460310.5, 2460320.5), {}, "a Julian day needs its time scale"),
+    (("mercury", 2460310.5, 2460320.5), {"scale": "tt", "step": 0.0}, "step must be a finite positive number"),
+    (("mercury", math.nan, 2460320.5), {"scale": "tt"}, "epoch must be finite"),
+    (("mercury", 2400000.5, 2460310.5), {"scale": "tt"}, "outside descriptor coverage"),
+])
+def test_search_errors(eph, args, kwargs, message):
+    from kelda_native import search
+
+    with pytest.raises(ValueError, match=message):
+        search.stations(eph, *args, **kwargs)
+
+
+def test_an_empty_span_finds_nothing_and_reports_done(eph):
+    from kelda_native import search
+
+    seen = []
+    assert search.stations(eph, "mercury", Y2025, Y2024, progress=lambda d, t: seen.append((d, t))) == []
+    assert seen == [(0.0, 0.0)]

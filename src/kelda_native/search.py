@@ -233,6 +233,12 @@ def _chunked(search: Callable[[float, float], list[Any]], a: float, b: float, st
     reporter = _reporter(progress, max(b - a, 0.0))
     if reporter is None:
         return search(a, b)
+    if not b > a:  # nothing to scan: report the empty span done
+        try:
+            reporter[0](0.0)
+            return search(a, b)
+        finally:
+            reporter[1]()
     update, close = reporter
     out: list[Any] = []
     try:
