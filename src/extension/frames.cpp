@@ -86,10 +86,26 @@ py::tuple true_frame(const Epochs& jd) {
     return py::make_tuple(matrices, obliquity);
 }
 
-py::array_t<double> nutation_rotation(double mean_obliquity_deg, double dpsi_deg, double deps_deg) {
-    py::array_t<double> out({3, 3});
-    copy_matrix(kn::nutation_matrix(mean_obliquity_deg * kRadPerDeg, dpsi_deg * kRadPerDeg, deps_deg * kRadPerDeg),
-                out.mutable_data());
+py::array_t<double> nutation_rotations(const Epochs& jd) {
+    py::array_t<double> out(result_shape(jd, {3, 3}));
+    const double* t = jd.data();
+    double* o = out.mutable_data();
+    const auto n = static_cast<std::size_t>(jd.size());
+    {
+        py::gil_scoped_release release;
+        for (std::size_t i = 0; i < n; ++i) {
+            const kn::NutationAngles nut = kn::nutation_2000a(t[i]);
+            copy_matrix(kn::nutation_matrix(kn::mean_obliquity_p03(t[i]) * kRadPerDeg, nut.dpsi, nut.deps), o + 9 * i);
+        }
+    }
+    return out;
+}
+
+py::array_t<double> mean_obliquities(const Epochs& jd) {
+    py::array_t<double> out(result_shape(jd, {}));
+    const double* t = jd.data();
+    double* o = out.mutable_data();
+    for (py::ssize_t i = 0; i < jd.size(); ++i) o[i] = kn::mean_obliquity_p03(t[i]);
     return out;
 }
 
@@ -105,8 +121,11 @@ void register_frames(py::module_& m) {
     m.def("true_frames", &true_frame, py::arg("jd_tt"),
           "GCRS to true equator and equinox of date and the true obliquity in degrees:\n"
           "(matrices of shape jd_tt.shape + (3, 3), obliquities of shape jd_tt.shape) from TT Julian days.");
-    m.def("nutation_matrix", &nutation_rotation, py::arg("mean_obliquity_deg"), py::arg("dpsi_deg"),
-          py::arg("deps_deg"), "Mean to true equator and equinox of date, R1(-(eps+deps)) R3(-dpsi) R1(eps).");
+    m.def("nutation_matrices", &nutation_rotations, py::arg("jd_tt"),
+          "Mean to true equator and equinox of date, R1(-(eps+deps)) R3(-dpsi) R1(eps):\n"
+          "an array of shape jd_tt.shape + (3, 3) from TT Julian days.");
+    m.def("mean_obliquities", &mean_obliquities, py::arg("jd_tt"),
+          "IAU 2006 mean obliquity of the ecliptic in degrees, of the shape of jd_tt (TT Julian days).");
 }
 
 }  // namespace kelda::extension

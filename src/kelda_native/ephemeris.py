@@ -15,6 +15,7 @@ from dataclasses import dataclass
 import numpy as np
 
 import _kelda_native
+import _kelda_native_ext
 
 from ._data import ensure_ready
 
@@ -89,14 +90,20 @@ class Ephemeris:
         self._handle = _kelda_native.open_spk_kernel(self._path)
         self._lock = threading.Lock()
         self._segments = self._read_segments()
+        # Each body's link towards the barycentre: the centre of its widest segment, and every
+        # segment of that pair in file order (a kernel may split a body's coverage).
         self._by_target: dict[int, Segment] = {}
         for seg in self._segments:
             if seg.frame != _J2000_FRAME:
                 continue
             best = self._by_target.get(seg.target)
-            # The widest coverage wins; on a tie the later segment, as NAIF readers give it priority.
-            if best is None or (seg.end_jd - seg.start_jd) >= (best.end_jd - best.start_jd):
+            if best is None or (seg.end_jd - seg.start_jd) > (best.end_jd - best.start_jd):
                 self._by_target[seg.target] = seg
+        self._links: dict[int, list[Segment]] = {
+            code: [s for s in self._segments
+                   if s.target == code and s.center == best.center and s.frame == _J2000_FRAME]
+            for code, best in self._by_target.items()}
+        self._chains: dict[tuple[int, int], object] = {}
         self._planetary = None
         self._routes = None
 
@@ -188,50 +195,49 @@ class Ephemeris:
 
     # -- evaluators ------------------------------------------------------------------
 
-    def _segment_evaluator(self, seg: Segment):
-        if seg.data_type == 3:
-            raise ValueError(f"segment {seg.name!r} is of SPK type 3, whose velocities are in km/s;"
-                             " only types 2 and 13 are chained")
-        return self._handle.load_segment_evaluator(*seg.spec)
+    def _chain_evaluator(self, target, center):
+        """The native chain of ``target`` relative to ``center`` (TDB epochs), built once per pair."""
+        t_code, c_code = self.resolve(target), self.resolve(center)
+        key = (t_code, c_code)
+        with self._lock:
+            chain = self._chains.get(key)
+        if chain is not None:
+            return chain
+        t_chain, c_chain = self._relative_chains(t_code, c_code)
+        if not t_chain and not c_chain:
+            raise ValueError(f"target and center are the same body (NAIF {t_code})")
+        load = self._handle.load_segment_evaluator
+        links = [(sign, [load(*s.spec) for s in self._links[seg.target]])
+                 for sign, part in ((1.0, t_chain), (-1.0, c_chain)) for seg in part]
+        chain = _kelda_native_ext.SegmentChainEvaluator(links)
+        with self._lock:
+            return self._chains.setdefault(key, chain)
 
     def evaluator(self, target, center="earth", scale: str = "tt"):
         """An ``_kelda_native.IEvaluator`` of ``target`` relative to ``center``.
 
         Bodies by name ("moon", "mars", "emb", "mars barycenter", "ssb" ...) or
-        NAIF code. States are in km and km/day on ICRF axes; epochs are TT
-        Julian days (``scale="tt"``) or TDB (``scale="tdb"``, the kernel's own).
+        NAIF code. States are in km and km/day on the kernel's axes (ICRF for
+        JPL kernels); epochs are TT Julian days (``scale="tt"``, the default, as
+        the engine's searches take) or TDB (``scale="tdb"``, the kernel's own).
         """
         if scale not in ("tt", "tdb"):
             raise ValueError(f"unknown evaluator scale {scale!r}: choose 'tt' or 'tdb'")
-        t_code, c_code = self.resolve(target), self.resolve(center)
-        t_chain, c_chain = self._relative_chains(t_code, c_code)
-        ev = _sum([self._segment_evaluator(s) for s in t_chain])
-        cev = _sum([self._segment_evaluator(s) for s in c_chain])
-        if ev is None and cev is None:
-            raise ValueError(f"target and center are the same body (NAIF {t_code})")
-        if cev is None:
-            result = ev
-        elif ev is None:
-            result = _kelda_native.NegateEvaluator(cev)
-        else:
-            result = _kelda_native.RelativeEvaluator(ev, cev)
-        if scale == "tt":
-            result = _kelda_native.TtToTdbEvaluator(result)
-        return result
+        chain = self._chain_evaluator(target, center)
+        return _kelda_native.TtToTdbEvaluator(chain) if scale == "tt" else chain
 
     def states(self, body, jd, center="ssb", scale: str = "tdb") -> np.ndarray:
-        """States of ``body`` relative to ``center`` at the epochs ``jd``: array (n, 6), km and km/day."""
+        """States of ``body`` relative to ``center``: an array (n, 6) in km and km/day.
+
+        ``jd`` is a numpy array (or array-like, or a float) of Julian days on
+        ``scale`` ("tdb", the default, "tt", "utc" or "ut1"). The epochs are
+        read from the array's buffer and the states written into a new one
+        with the interpreter lock released; a Ctrl-C stops a long call.
+        """
         from .timescales import jd_tdb
 
-        epochs = np.ascontiguousarray(np.atleast_1d(jd_tdb(jd, scale)), dtype=float)
-        ev = self.evaluator(body, center, scale="tdb")
-        return np.asarray(ev.evaluate_batch(epochs.tolist()), dtype=float).reshape(-1, 6)
-
-
-def _sum(evaluators):
-    if not evaluators:
-        return None
-    result = evaluators[0]
-    for ev in evaluators[1:]:
-        result = _kelda_native.SumEvaluator(result, ev)
-    return result
+        chain = self._chain_evaluator(body, center)
+        epochs = np.asarray(jd, dtype=float) if scale == "tdb" else np.asarray(jd_tdb(jd, scale), dtype=float)
+        if epochs.ndim > 1:
+            raise ValueError("states takes a one-dimensional array of epochs")
+        return chain.states(np.atleast_1d(epochs))
