@@ -266,7 +266,7 @@ def test_pieces_equal_one_search(eph):
     (("mercury", 2460310.5, 2460320.5), {}, "a Julian day needs its time scale"),
     (("mercury", 2460310.5, 2460320.5), {"scale": "tt", "step": 0.0}, "step must be a finite positive number"),
     (("mercury", math.nan, 2460320.5), {"scale": "tt"}, "epoch must be finite"),
-    (("mercury", 2400000.5, 2460310.5), {"scale": "tt"}, "outside descriptor coverage"),
+    (("mercury", 2400000.5, 2460310.5), {"scale": "tt"}, "outside (descriptor|segment) coverage"),
 ])
 def test_search_errors(eph, args, kwargs, message):
     from kelda_native import search
