@@ -281,3 +281,23 @@ def test_an_empty_span_finds_nothing_and_reports_done(eph):
     seen = []
     assert search.stations(eph, "mercury", Y2025, Y2024, progress=lambda d, t: seen.append((d, t))) == []
     assert seen == [(0.0, 0.0)]
+
+
+def test_gcrs_axes_keep_angles_and_distances(eph):
+    import numpy as np
+
+    from kelda_native.search import apparent_evaluator
+
+    jd = 2460409.26
+    of_date = [apparent_evaluator(eph, b).evaluate(jd) for b in ("sun", "moon")]
+    gcrs = [apparent_evaluator(eph, b, axes="gcrs").evaluate(jd) for b in ("sun", "moon")]
+    assert apparent_evaluator(eph, "sun", axes="gcrs").axes == "gcrs"
+
+    def angle(u, v):
+        u, v = np.array(u[:3]), np.array(v[:3])
+        return np.arctan2(np.linalg.norm(np.cross(u, v)), u @ v)
+
+    assert angle(*gcrs) == pytest.approx(angle(*of_date), abs=1e-14)
+    assert np.linalg.norm(gcrs[1][:3]) == pytest.approx(np.linalg.norm(of_date[1][:3]), rel=1e-15)
+    with pytest.raises(ValueError, match='axes must be "ecliptic of date" or "gcrs"'):
+        apparent_evaluator(eph, "sun", axes="icrs")

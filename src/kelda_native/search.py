@@ -135,7 +135,7 @@ def _barycentric(ephem: Any, body: str | int) -> Any:
 
 
 def apparent_evaluator(ephem: Any, body: str | int, *, observer: str | int = "earth",
-                       with_velocity: bool = True) -> Any:
+                       with_velocity: bool = True, axes: str = "ecliptic of date") -> Any:
     """The native evaluator of ``body`` seen from ``observer`` in the true ecliptic of date.
 
     Its state at a TT Julian day is the apparent position (km) with light
@@ -145,6 +145,8 @@ def apparent_evaluator(ephem: Any, body: str | int, *, observer: str | int = "ea
     ``atan2(y, x)`` is the apparent ecliptic longitude of date. With
     ``with_velocity`` the velocity (km/day) is the derivative of that
     position; without it the velocity is zero and an evaluation costs a third.
+    ``axes="gcrs"`` keeps the ICRF axes: angles between bodies and distances
+    are unchanged, and the nutation series (most of the cost) is skipped.
     """
     ensure_ready()
     target = _barycentric(ephem, body)
@@ -153,7 +155,7 @@ def apparent_evaluator(ephem: Any, body: str | int, *, observer: str | int = "ea
         deflectors = [(_barycentric(ephem, 10), _ext.SUN_DEFLECTION_KM),
                       (_barycentric(ephem, 5), _ext.JUPITER_DEFLECTION_KM),
                       (_barycentric(ephem, 6), _ext.SATURN_DEFLECTION_KM)]
-    return _ext.ApparentEvaluator(target, _barycentric(ephem, observer), deflectors, with_velocity)
+    return _ext.ApparentEvaluator(target, _barycentric(ephem, observer), deflectors, with_velocity, axes=axes)
 
 
 def _origin() -> Any:
@@ -357,8 +359,11 @@ def conjunctions(ephem: Any, body1: str | int, body2: str | int, start: Any, end
 # --- eclipses -------------------------------------------------------------
 
 def _sun_moon(ephem: Any) -> tuple[Any, Any]:
-    return (apparent_evaluator(ephem, "sun", with_velocity=False),
-            apparent_evaluator(ephem, "moon", with_velocity=False))
+    # Eclipses depend on angles between the Sun and the Moon and on their
+    # distances only, which no rotation changes: the ICRF axes spare the
+    # nutation series.
+    return (apparent_evaluator(ephem, "sun", with_velocity=False, axes="gcrs"),
+            apparent_evaluator(ephem, "moon", with_velocity=False, axes="gcrs"))
 
 
 def _norm(v: Sequence[float]) -> float:

@@ -39,11 +39,13 @@ Vec3 deflect(const Vec3& u, double d, const Vec3& q, double coefficient_km) {
 }  // namespace
 
 ApparentOfDateEvaluator::ApparentOfDateEvaluator(EvaluatorPtr target, EvaluatorPtr observer,
-                                                 std::vector<Deflector> deflectors, bool with_velocity)
+                                                 std::vector<Deflector> deflectors, bool with_velocity,
+                                                 ApparentAxes axes)
     : target_(std::move(target)),
       observer_(std::move(observer)),
       deflectors_(std::move(deflectors)),
-      with_velocity_(with_velocity) {
+      with_velocity_(with_velocity),
+      axes_(axes) {
     if (!target_ || !observer_) {
         throw std::invalid_argument("ApparentOfDateEvaluator requires target and observer evaluators");
     }
@@ -85,15 +87,19 @@ Vec3 ApparentOfDateEvaluator::apparent_of_date(double epoch) const {
     return {x.x, c * x.y + s * x.z, c * x.z - s * x.y};
 }
 
+Vec3 ApparentOfDateEvaluator::apparent(double epoch) const {
+    return axes_ == ApparentAxes::gcrs ? apparent_gcrs(epoch) : apparent_of_date(epoch);
+}
+
 StateVector ApparentOfDateEvaluator::compute_state(double epoch) const {
-    const Vec3 p = apparent_of_date(epoch);
+    const Vec3 p = apparent(epoch);
     StateVector out{p.x, p.y, p.z, 0.0, 0.0, 0.0};
     if (with_velocity_) {
         // Divided by the epochs' actual difference: at Julian-day magnitudes
         // the step is rounded to a multiple of 2^-31 day.
         const double t0 = epoch - kApparentRateStepDays;
         const double t1 = epoch + kApparentRateStepDays;
-        const Vec3 v = (apparent_of_date(t1) - apparent_of_date(t0)) / (t1 - t0);
+        const Vec3 v = (apparent(t1) - apparent(t0)) / (t1 - t0);
         out[3] = v.x;
         out[4] = v.y;
         out[5] = v.z;

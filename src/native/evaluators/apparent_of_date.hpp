@@ -30,8 +30,14 @@
 // eclipses, aspects) may switch the derivative off and get zero velocity at a
 // third of the cost.
 //
-// Nutation tables must be registered (set_nutation_2000a_tables); otherwise
-// evaluation fails with the nutation registry's std::runtime_error.
+// Callers that measure only angles between bodies and distances (eclipses,
+// occultations) may keep the GCRS axes (steps 1-3 only): the rotation of step
+// 4 changes no angle between two vectors, and it is the costly step (the
+// IAU 2000A series).
+//
+// In the ecliptic of date, nutation tables must be registered
+// (set_nutation_2000a_tables); otherwise evaluation fails with the nutation
+// registry's std::runtime_error.
 #pragma once
 
 #include <vector>
@@ -56,6 +62,11 @@ inline constexpr double kSunDeflectionKm = 2.95325008;
 inline constexpr double kJupiterDeflectionKm = 0.00282;
 inline constexpr double kSaturnDeflectionKm = 0.000838;
 
+enum class ApparentAxes {
+    ecliptic_of_date,  // true ecliptic and equinox of date
+    gcrs,              // the inputs' ICRF axes
+};
+
 struct Deflector {
     EvaluatorPtr body;          // barycentric state, same axes, units and time scale as the observer
     double coefficient_km = 0;  // 2GM/c^2
@@ -68,14 +79,17 @@ public:
     // deflector requires an evaluator and a finite non-negative coefficient"
     // for a bad deflector.
     ApparentOfDateEvaluator(EvaluatorPtr target, EvaluatorPtr observer, std::vector<Deflector> deflectors,
-                            bool with_velocity = true);
+                            bool with_velocity = true, ApparentAxes axes = ApparentAxes::ecliptic_of_date);
 
     bool with_velocity() const { return with_velocity_; }
+    ApparentAxes axes() const { return axes_; }
 
     // The apparent vector in GCRS axes (steps 1-3 above), kilometres.
     Vec3 apparent_gcrs(double epoch) const;
     // The same in the true ecliptic and equinox of epoch (step 4).
     Vec3 apparent_of_date(double epoch) const;
+    // apparent_of_date or apparent_gcrs, as the axes chosen.
+    Vec3 apparent(double epoch) const;
 
 protected:
     StateVector compute_state(double epoch) const override;
@@ -85,6 +99,7 @@ private:
     EvaluatorPtr observer_;
     std::vector<Deflector> deflectors_;
     bool with_velocity_;
+    ApparentAxes axes_;
 };
 
 }  // namespace kelda::native
