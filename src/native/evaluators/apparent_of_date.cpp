@@ -79,12 +79,20 @@ Vec3 ApparentOfDateEvaluator::apparent_gcrs(double epoch) const {
     return apply_aberration_velocity(d * u, velocity_of(obs));
 }
 
-Vec3 ApparentOfDateEvaluator::apparent_of_date(double epoch) const {
-    const TrueFrameOfDate frame = true_frame_of_date(epoch, nutation_2000a(epoch));
-    const Vec3 x = frame.gcrs_to_true * apparent_gcrs(epoch);
+Mat3 ecliptic_of_date_matrix(double jd_tt) {
+    const TrueFrameOfDate frame = true_frame_of_date(jd_tt, nutation_2000a(jd_tt));
     const double c = std::cos(frame.true_obliquity_rad);
     const double s = std::sin(frame.true_obliquity_rad);
-    return {x.x, c * x.y + s * x.z, c * x.z - s * x.y};
+    Mat3 to_ecliptic = Mat3::identity();
+    to_ecliptic.data[1][1] = c;
+    to_ecliptic.data[1][2] = s;
+    to_ecliptic.data[2][1] = -s;
+    to_ecliptic.data[2][2] = c;
+    return to_ecliptic * frame.gcrs_to_true;
+}
+
+Vec3 ApparentOfDateEvaluator::apparent_of_date(double epoch) const {
+    return ecliptic_of_date_matrix(epoch) * apparent_gcrs(epoch);
 }
 
 Vec3 ApparentOfDateEvaluator::apparent(double epoch) const {
@@ -92,18 +100,36 @@ Vec3 ApparentOfDateEvaluator::apparent(double epoch) const {
 }
 
 StateVector ApparentOfDateEvaluator::compute_state(double epoch) const {
-    const Vec3 p = apparent(epoch);
+    const Vec3 g = apparent_gcrs(epoch);
+    const bool of_date = axes_ == ApparentAxes::ecliptic_of_date;
+    const Mat3 frame = of_date ? ecliptic_of_date_matrix(epoch) : Mat3::identity();
+    const Vec3 p = of_date ? frame * g : g;
     StateVector out{p.x, p.y, p.z, 0.0, 0.0, 0.0};
-    if (with_velocity_) {
-        // Divided by the epochs' actual difference: at Julian-day magnitudes
-        // the step is rounded to a multiple of 2^-31 day.
-        const double t0 = epoch - kApparentRateStepDays;
-        const double t1 = epoch + kApparentRateStepDays;
-        const Vec3 v = (apparent(t1) - apparent(t0)) / (t1 - t0);
-        out[3] = v.x;
-        out[4] = v.y;
-        out[5] = v.z;
+    if (!with_velocity_) return out;
+
+    // d(F g)/dt = F dg/dt + (dF/dt) g. The apparent GCRS vector changes
+    // fastest and is cheap: a central difference. The frame turns slowly and
+    // smoothly (precession, nutation terms of 5 days and longer) and costs a
+    // nutation series per epoch: a forward difference, whose error (half the
+    // step times the frame's second derivative, 2e-5 arcsec/day) is far
+    // below what a station's timing can feel. Both are divided by the
+    // epochs' actual differences: at Julian-day magnitudes the step is
+    // rounded to a multiple of 2^-31 day.
+    const double t0 = epoch - kApparentRateStepDays;
+    const double t1 = epoch + kApparentRateStepDays;
+    Vec3 v = (apparent_gcrs(t1) - apparent_gcrs(t0)) / (t1 - t0);
+    if (of_date) {
+        const Mat3 later = ecliptic_of_date_matrix(t1);
+        const double dt = t1 - epoch;
+        Mat3 rate;
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) rate.data[i][j] = (later.data[i][j] - frame.data[i][j]) / dt;
+        }
+        v = frame * v + rate * g;
     }
+    out[3] = v.x;
+    out[4] = v.y;
+    out[5] = v.z;
     return out;
 }
 

@@ -21,8 +21,9 @@
 // The result keeps the distance |p|, so its plain longitude atan2(y, x) and
 // latitude are the apparent ecliptic coordinates of date.
 //
-// The velocity is the time derivative of that same apparent vector, by a
-// central difference over +-kApparentRateStepDays: aberration, deflection,
+// The velocity is the time derivative of that same apparent vector (the
+// GCRS vector by a central difference over +-kApparentRateStepDays, the
+// frame's turning by a forward difference over the same step): aberration, deflection,
 // precession and nutation all move the apparent longitude (by up to a few
 // tenths of an arcsecond per day), and a station is the instant at which the
 // apparent longitude itself stops, so the geometric velocity would misplace
@@ -61,6 +62,11 @@ inline constexpr int kApparentLightTimePasses = 3;
 inline constexpr double kSunDeflectionKm = 2.95325008;
 inline constexpr double kJupiterDeflectionKm = 0.00282;
 inline constexpr double kSaturnDeflectionKm = 0.000838;
+
+// The rotation from GCRS to the true ecliptic and equinox of jd_tt: the
+// IAU 2006 bias-precession and IAU 2000A nutation, then the true obliquity
+// about x.
+Mat3 ecliptic_of_date_matrix(double jd_tt);
 
 enum class ApparentAxes {
     ecliptic_of_date,  // true ecliptic and equinox of date
