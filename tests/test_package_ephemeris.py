@@ -2,6 +2,7 @@
 
 import os
 import pickle
+import multiprocessing
 from concurrent.futures import ProcessPoolExecutor
 from pathlib import Path
 
@@ -86,6 +87,14 @@ def test_bad_bodies_are_refused(eph, call, error, message):
         call(eph)
 
 
+def test_missing_or_foreign_files_are_refused(tmp_path):
+    with pytest.raises(FileNotFoundError, match="no SPK kernel"):
+        kel.Ephemeris(tmp_path / "absent.bsp")
+    (tmp_path / "text.bsp").write_text("not a kernel")
+    with pytest.raises(RuntimeError):
+        kel.Ephemeris(tmp_path / "text.bsp")
+
+
 def test_path_like_context_manager_and_close(de421_path):
     with kel.Ephemeris(Path(de421_path)) as e:
         ev = e.evaluator("mars", "ssb", scale="tdb")
@@ -96,13 +105,107 @@ def test_path_like_context_manager_and_close(de421_path):
 
 
 def _moon_in_worker(eph):
-    return eph.evaluator("moon").evaluate(2460409.25), os.getpid()
+    # A fresh process: the package registers its data on first use, with no setup here.
+    return eph.evaluator("moon").evaluate(2460409.25), eph.apparent(when=2460409.25, scale="tt"), os.getpid()
 
 
 def test_pickles_by_path_to_a_worker_process(eph):
     copy = pickle.loads(pickle.dumps(eph))
     assert copy.path == eph.path and copy is not eph
-    with ProcessPoolExecutor(1) as pool:
-        state, pid = pool.submit(_moon_in_worker, eph).result()
+    # A spawned worker starts from nothing: no tables, no open kernel.
+    with ProcessPoolExecutor(1, mp_context=multiprocessing.get_context("spawn")) as pool:
+        state, apparent, pid = pool.submit(_moon_in_worker, eph).result()
     assert pid != os.getpid()
     assert state == eph.evaluator("moon").evaluate(2460409.25)
+    assert np.array_equal(apparent, eph.apparent(when=2460409.25, scale="tt"))
+
+
+# -- kernels written for the case: a split coverage, overlapping segments, type 3 velocities --
+
+DAY = 86400.0
+
+
+def constant_segment(target, center, start_day, end_day, value, data_type=2, rate=0.0):
+    """One record over [start_day, end_day] (days from J2000): x = value + rate * s, y = z = 0;
+    type 3 adds the velocity (km/s) as three more constant series."""
+    from support.kernels import chebyshev_words, spk_array
+
+    init, intlen = start_day * DAY, (end_day - start_day) * DAY
+    components = 6 if data_type == 3 else 3
+    coefficients = np.zeros((1, components, 2))
+    coefficients[0, 0] = [value, rate]  # ascending: T0 then T1
+    if data_type == 3:
+        coefficients[0, 3, 0] = 2.5  # km/s
+    return spk_array(target, center, 1, data_type, init, init + intlen, chebyshev_words(init, intlen, coefficients))
+
+
+@pytest.fixture(scope="module")
+def split_kernel(tmp_path_factory):
+    from support.kernels import write_spk
+
+    path = tmp_path_factory.mktemp("kernels") / "split.bsp"
+    write_spk(path, [
+        constant_segment(1000, 0, 0.0, 10.0, 1.0),
+        constant_segment(1000, 0, 10.0, 20.0, 2.0),
+        constant_segment(1000, 0, 5.0, 8.0, 3.0),  # later in the file: has priority where it covers
+        constant_segment(2000, 1000, 0.0, 20.0, 100.0, data_type=3, rate=10.0),
+    ])
+    with kel.Ephemeris(path) as e:
+        yield e
+
+
+def test_split_and_overlapping_segments_follow_file_priority(split_kernel):
+    jd = 2451545.0 + np.array([1.0, 5.0, 7.0, 9.0, 10.0, 15.0, 20.0])
+    x = split_kernel.states(1000, jd)[:, 0]
+    # At day 10 both halves cover: the later one wins.
+    assert x.tolist() == [1.0, 3.0, 3.0, 1.0, 2.0, 2.0, 2.0]
+    ev = split_kernel.evaluator(1000, "ssb", scale="tdb")
+    assert [ev.evaluate(j)[0] for j in jd] == x.tolist()
+    assert (ev.start_jd, ev.end_jd) == (2451545.0, 2451565.0)
+
+
+def test_type3_velocities_are_converted_to_km_per_day(split_kernel):
+    states = split_kernel.states(2000, [2451550.0], center=1000)
+    assert states[0, 3] == pytest.approx(2.5 * DAY)
+    # Relative to the barycentre the type 2 link adds its own velocity, already in km/day.
+    assert split_kernel.states(2000, [2451550.0])[0, 3] == pytest.approx(2.5 * DAY)
+    assert split_kernel.states(2000, [2451550.0], center=1000)[0, 0] == pytest.approx(100.0 - 10.0 * 0.5)
+
+
+@pytest.mark.parametrize("epochs, message", [
+    ([2451545.0 + 21.0], "outside segment coverage"),
+    ([2451545.0 - 1.0], "outside segment coverage"),
+    ([2451546.0, float("nan")], "must be finite"),
+    ([[2451546.0]], "one-dimensional"),
+])
+def test_states_refuse_bad_epochs(split_kernel, epochs, message):
+    with pytest.raises(ValueError, match=message):
+        split_kernel.states(1000, epochs)
+
+
+def test_states_of_no_epochs_and_of_one_float(split_kernel):
+    assert split_kernel.states(1000, np.array([])).shape == (0, 6)
+    assert split_kernel.states(1000, 2451546.0).shape == (1, 6)
+
+
+def test_evaluate_states_fills_an_array_from_any_evaluator(eph):
+    import _kelda_native_ext as ext
+
+    moon = eph.evaluator("moon")  # a TT adaptor around the native chain
+    jd = np.linspace(2451545.0, 2451600.0, 7)
+    assert np.array_equal(ext.evaluate_states(moon, jd), np.array(moon.evaluate_batch(jd.tolist())))
+    with pytest.raises(ValueError, match="requires an evaluator"):
+        ext.evaluate_states(None, jd)
+
+
+@pytest.mark.parametrize("links, message", [
+    ([(1.0, [])], "requires segments in every link"),
+    ([(0.5, None)], "sign must be"),
+])
+def test_chain_construction_is_checked(split_kernel, links, message):
+    import _kelda_native_ext as ext
+
+    segment = split_kernel._handle.load_segment_evaluator(*split_kernel.segments[0].spec)
+    links = [(sign, [segment] if segs is None else segs) for sign, segs in links]
+    with pytest.raises(ValueError, match=message):
+        ext.SegmentChainEvaluator(links)

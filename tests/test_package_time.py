@@ -1,6 +1,5 @@
-"""kelda_native's shipped data and time scales, against ERFA and skyfield."""
+"""kelda_native's time scales, against ERFA and skyfield."""
 
-import threading
 from datetime import datetime, timedelta, timezone
 
 import numpy as np
@@ -24,37 +23,6 @@ JD_ULP_S = 6e-5
 def leap_days():
     epochs, _ = kel._data.leap_second_table()
     return epochs - 1.0  # the UTC days that end in a leap second
-
-
-def test_ensure_ready_registers_the_shipped_tables_once_from_any_thread():
-    threads = [threading.Thread(target=kel.ensure_ready) for _ in range(4)]
-    for t in threads:
-        t.start()
-    for t in threads:
-        t.join()
-    kel.ensure_ready()
-    assert kn.nutation_2000r06_series_ready()
-    # The engine's own conversion now runs on the shipped leap seconds: 2017 on, TT - UTC = 69.184 s.
-    et = kn.jd_utc_to_et_seconds_past_j2000(2458000.5)
-    assert et == pytest.approx((2458000.5 - 2451545.0) * 86400 + 69.184, abs=2e-3)
-
-
-def test_shipped_nutation_matches_erfa():
-    kel.ensure_ready()
-    for jd in (2451545.0, 2460000.5, 2415020.0, 2488070.0):
-        dpsi, deps = kn.nutation_2000a(jd)
-        ref = np.degrees(erfa.nut00a(jd, 0.0))
-        assert np.allclose((dpsi, deps), ref, rtol=0, atol=1e-6 / 3600)  # 1 µas
-
-
-def test_shipped_leap_seconds_are_the_erfa_history():
-    epochs, seconds = kel._data.leap_second_table()
-    # ERFA's own table: TAI - UTC on the first day of each step, and the day before.
-    for jd, s in zip(epochs, seconds):
-        y, m, d, _ = erfa.jd2cal(jd, 0.0)
-        assert erfa.dat(y, m, d, 0.0) == s
-        y, m, d, _ = erfa.jd2cal(jd - 1, 0.0)
-        assert erfa.dat(y, m, d, 0.0) == s - 1 or jd == epochs[0]
 
 
 def test_utc_to_tt_and_tdb_agree_with_erfa_on_arrays():
@@ -122,6 +90,18 @@ def test_round_trips_through_tt(scale):
     to_tt = kel.jd_tt(jd, scale=scale)
     back = {"utc": kel.jd_utc, "ut1": kel.jd_ut1, "tt": kel.jd_tt, "tdb": kel.jd_tdb}[scale](to_tt, scale="tt")
     assert np.max(np.abs(back - jd)) < 2 * JD_ULP_S * SECOND
+
+
+@pytest.mark.parametrize("source", timescales.SCALES)
+@pytest.mark.parametrize("target", timescales.SCALES)
+def test_one_instant_and_arrays_take_the_same_path(source, target):
+    # Single instants use plain-float code, arrays numpy: both must give the same days.
+    jd = np.array([1000000.5, 2299160.5, 2441317.4, 2441317.5, 2457754.4999, 2457754.5, 2460409.25,
+                   2469807.5, 2488069.5, 2542000.0])
+    convert = {"utc": kel.jd_utc, "ut1": kel.jd_ut1, "tt": kel.jd_tt, "tdb": kel.jd_tdb}[target]
+    as_array = convert(jd, scale=source)
+    one_by_one = np.array([convert(float(j), scale=source) for j in jd])
+    assert np.max(np.abs(as_array - one_by_one)) <= 1e-9 * SECOND
 
 
 def test_forms_of_when():

@@ -39,8 +39,8 @@ def nutation_tables() -> tuple[list, list, int, int]:
     A row is ``[sin_coefficient, cos_coefficient, multiplier, ...]`` in
     microarcseconds, the form ``_kelda_native.set_nutation_2000a_tables`` takes.
     """
-    tables: dict[str, tuple[list, int]] = {}
-    rows: list | None = None
+    tables: dict[str, tuple[list, int, int]] = {}
+    rows: list = []
     text = data_path("nutation_iau2000a.txt").read_text()
     for line in text.splitlines():
         if not line or line.startswith("#"):
@@ -50,6 +50,8 @@ def nutation_tables() -> tuple[list, list, int, int]:
             rows = []
             tables[name] = (rows, int(j0), int(count))
             continue
+        if not tables:
+            raise RuntimeError("shipped nutation table has rows before its first 'table' line")
         fields = line.split()
         rows.append([float(fields[0]), float(fields[1]), *map(int, fields[2:])])
     for name, (rows, _, count) in tables.items():

@@ -37,6 +37,9 @@ _ALIASES = {
 }
 _CODES = {**{name: code for code, name in NAIF_NAMES.items()}, **_ALIASES}
 
+# A segment's key in the kernel handle: (start_i, end_i, data_type).
+Spec = tuple[int, int, int]
+
 # The kernels' frame code of the ICRF (J2000) axes; segments in other frames are not chained.
 _J2000_FRAME = 1
 
@@ -70,7 +73,7 @@ class Segment:
     name: str
 
     @property
-    def spec(self) -> tuple[int, int, int]:
+    def spec(self) -> Spec:
         return (self.start_i, self.end_i, self.data_type)
 
 
@@ -87,6 +90,8 @@ class Ephemeris:
         self._path = os.fspath(path)
         if not isinstance(self._path, str):
             self._path = os.fsdecode(self._path)
+        if not os.path.isfile(self._path):
+            raise FileNotFoundError(f"no SPK kernel at {self._path!r}")
         self._handle = _kelda_native.open_spk_kernel(self._path)
         self._lock = threading.Lock()
         self._segments = self._read_segments()
@@ -104,8 +109,9 @@ class Ephemeris:
                    if s.target == code and s.center == best.center and s.frame == _J2000_FRAME]
             for code, best in self._by_target.items()}
         self._chains: dict[tuple[int, int], object] = {}
-        self._planetary = None
-        self._routes = None
+        self._planetary: object | None = None
+        self._routes: tuple[list[Spec], dict[str, list[Spec]]] | None = None
+        self._apparent_native: object | None = None
 
     def _read_segments(self) -> list[Segment]:
         out = []
@@ -241,3 +247,135 @@ class Ephemeris:
         if epochs.ndim > 1:
             raise ValueError("states takes a one-dimensional array of epochs")
         return chain.states(np.atleast_1d(epochs))
+
+    # -- apparent positions ------------------------------------------------------
+
+    def planetary_routes(self) -> tuple[list[Spec], dict[str, list[Spec]]]:
+        """The segment routes of ``_kelda_native.NativePlanetaryEvaluator`` found in this kernel.
+
+        Returns ``(public_specs, body_specs)``: the fourteen public routes in
+        their fixed order and, for each of the ten bodies, the segments that
+        sum to its barycentric position. Mars to Pluto are their systems'
+        barycentres, as the evaluator's public routes define them.
+        """
+        with self._lock:
+            if self._routes is not None:
+                return self._routes
+
+        def spec(target: int, center: int) -> Spec:
+            for seg in reversed(self._links.get(target, [])):
+                if seg.center == center:
+                    return seg.spec
+            raise ValueError(f"the kernel {os.path.basename(self._path)} has no segment of NAIF {target} "
+                             f"relative to {center}, which the planetary routes need")
+
+        public = [spec(t, c) for t, c in _PUBLIC_ROUTES]
+        bodies = {name: [spec(t, c) for t, c in chain] for name, chain in _BODY_CHAINS.items()}
+        routes = (public, bodies)
+        with self._lock:
+            self._routes = routes
+        return routes
+
+    def planetary_evaluator(self):
+        """A ``_kelda_native.NativePlanetaryEvaluator`` on this kernel (one per Ephemeris)."""
+        with self._lock:
+            if self._planetary is None:
+                self._planetary = _kelda_native.NativePlanetaryEvaluator(self._handle)
+            return self._planetary
+
+    def _apparent_of_date(self):
+        with self._lock:
+            native = self._apparent_native
+        if native is None:
+            public, bodies = self.planetary_routes()
+            native = _kelda_native_ext.ApparentOfDate(self.planetary_evaluator(), public, bodies)
+            with self._lock:
+                self._apparent_native = native
+        return native
+
+    def apparent(self, bodies=None, when=None, scale: str | None = None, *, exact_speed: bool = True) -> np.ndarray:
+        """Apparent geocentric positions in the true ecliptic and equinox of date.
+
+        ``bodies``: names among Sun, Moon, Mercury, Venus, Mars, Jupiter,
+        Saturn, Uranus, Neptune and Pluto (any case); all ten by default.
+        ``when``: a timezone-aware datetime, or a Julian day with ``scale``.
+        Light time, gravitational deflection by the Sun, Jupiter and Saturn,
+        annual aberration, IAU 2006 precession and IAU 2000A nutation are
+        applied; Mars to Pluto are their systems' barycentres.
+
+        Returns a numpy structured array, one row per body, with the fields
+        ``name``, ``lon_deg`` (in [0, 360)), ``lat_deg``, ``dist_au``,
+        ``dist_km``, ``lon_speed_deg_per_day`` and ``retrograde``. The speed is
+        the central difference of the apparent longitude over ±0.01 day (good to 1e-5 degree per day for the Moon, 2e-6 for the others); with
+        ``exact_speed=False`` the frames there reuse the epoch's nutation,
+        which saves two thirds of the time and moves the speed by under 5e-5
+        degree per day.
+
+        >>> eph.apparent(when=datetime(2024, 4, 8, 18, tzinfo=timezone.utc))  # doctest: +SKIP
+        """
+        from .timescales import jd_tdb, jd_tt
+
+        if when is None and bodies is not None and not _is_body_list(bodies):
+            bodies, when = None, bodies  # eph.apparent(datetime)
+        if when is None:
+            raise TypeError("apparent() needs when: a timezone-aware datetime or a Julian day with its scale")
+        names = PLANETS if bodies is None else [_planet_name(b) for b in _as_list(bodies)]
+        tt = jd_tt(when, scale)
+        if not isinstance(tt, float):
+            raise TypeError("apparent() takes one instant; call it per epoch for several")
+        tdb = jd_tdb(tt, "tt")
+        rows = self._apparent_of_date().evaluate(names, tt, tdb, SPEED_STEP_DAYS, exact_speed)
+        out = np.empty(len(names), dtype=APPARENT_DTYPE)
+        out["name"] = names
+        out["lon_deg"] = rows[:, 0]
+        out["lat_deg"] = rows[:, 1]
+        out["dist_km"] = rows[:, 2]
+        out["dist_au"] = rows[:, 2] / AU_KM
+        out["lon_speed_deg_per_day"] = rows[:, 3]
+        out["retrograde"] = rows[:, 4] != 0.0
+        return out
+
+
+AU_KM = 149597870.7
+# Half the interval of the central difference that gives the speed. The engine's epochs are
+# single doubles (40 µs apart), which moves the Moon's light-time position by up to 0.3 mas;
+# over ±0.01 day that is 4e-6 degree per day, about the truncation error of the difference.
+SPEED_STEP_DAYS = 0.01
+PLANETS = ["Sun", "Moon", "Mercury", "Venus", "Mars", "Jupiter", "Saturn", "Uranus", "Neptune", "Pluto"]
+APPARENT_DTYPE = np.dtype([
+    ("name", "U7"), ("lon_deg", "f8"), ("lat_deg", "f8"), ("dist_au", "f8"), ("dist_km", "f8"),
+    ("lon_speed_deg_per_day", "f8"), ("retrograde", "?"),
+])
+
+# (target, centre) of the planetary evaluator's fourteen public routes, in their fixed order.
+_PUBLIC_ROUTES = [(10, 0), (3, 0), (399, 3), (301, 3), (1, 0), (199, 1), (2, 0), (299, 2),
+                  (4, 0), (5, 0), (6, 0), (7, 0), (8, 0), (9, 0)]
+# Each body's segments from the barycentre, summed at the light-time-corrected epoch.
+_BODY_CHAINS = {
+    "Sun": [(10, 0)], "Moon": [(3, 0), (301, 3)], "Mercury": [(1, 0), (199, 1)], "Venus": [(2, 0), (299, 2)],
+    "Mars": [(4, 0)], "Jupiter": [(5, 0)], "Saturn": [(6, 0)], "Uranus": [(7, 0)], "Neptune": [(8, 0)],
+    "Pluto": [(9, 0)],
+}
+_PLANET_KEYS = {name.lower(): name for name in PLANETS}
+
+
+def _planet_name(body) -> str:
+    if isinstance(body, str):
+        name = _PLANET_KEYS.get(body.strip().lower())
+        if name is not None:
+            return name
+    raise ValueError(f"apparent() computes {', '.join(PLANETS)}; not {body!r}")
+
+
+def _as_list(bodies) -> list:
+    return [bodies] if isinstance(bodies, str) else list(bodies)
+
+
+def _is_body_list(value) -> bool:
+    if isinstance(value, str):
+        return True
+    try:
+        items = list(value)
+    except TypeError:
+        return False
+    return all(isinstance(item, str) for item in items) and not isinstance(value, np.ndarray)

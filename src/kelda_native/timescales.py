@@ -31,7 +31,10 @@ Examples
 
 from __future__ import annotations
 
+import bisect
 import datetime as _dt
+import math
+from functools import cache
 from numbers import Real
 
 import numpy as np
@@ -128,6 +131,66 @@ _TO_TT = {"tt": lambda jd: jd, "tdb": _tdb_to_tt, "utc": _utc_to_tt, "ut1": _ut1
 _FROM_TT = {"tt": lambda jd: jd, "tdb": _tt_to_tdb, "utc": _tt_to_utc, "ut1": _tt_to_ut1}
 
 
+# Single instants take these plain-float paths (the array forms above cost tens
+# of microseconds in numpy overhead); both give the same numbers.
+
+@cache
+def _scalar_tables():
+    epochs, seconds = leap_second_table()
+    steps_tai = (epochs + seconds / SECONDS_PER_DAY).tolist()
+    last_leap_era_tt = JD_J2000 + (_UT1_EQUALS_UTC_UNTIL - 2000.0) * 365.25
+    return epochs.tolist(), seconds.tolist(), steps_tai, last_leap_era_tt
+
+
+def _scalar_tdb_minus_tt_s(jd_tdb: float) -> float:
+    m = (jd_tdb - JD_J2000) * SECONDS_PER_DAY * _M1 + _M0
+    return _K * math.sin(m + _EB * math.sin(m))
+
+
+def _scalar_tt_to_tdb(jd: float) -> float:
+    tdb = jd
+    for _ in range(3):
+        tdb = jd + _scalar_tdb_minus_tt_s(tdb) / SECONDS_PER_DAY
+    return tdb
+
+
+def _scalar_utc_to_tt(jd: float) -> float:
+    epochs, seconds, _, _ = _scalar_tables()
+    k = bisect.bisect_right(epochs, jd) - 1
+    if k < 0 or math.isnan(jd):
+        return float(_utc_to_tt(np.asarray(jd)))
+    return jd + (TT_MINUS_TAI_S + seconds[k]) / SECONDS_PER_DAY
+
+
+def _scalar_tt_to_utc(jd: float) -> float:
+    _, seconds, steps_tai, _ = _scalar_tables()
+    tai = jd - TT_MINUS_TAI_S / SECONDS_PER_DAY
+    k = bisect.bisect_right(steps_tai, tai) - 1
+    if k < 0 or math.isnan(jd):
+        return float(_tt_to_utc(np.asarray(jd)))
+    return tai - seconds[k] / SECONDS_PER_DAY
+
+
+def _scalar_tt_to_ut1(jd: float) -> float:
+    epochs, _, _, last = _scalar_tables()
+    if epochs[0] <= jd <= last:
+        return _scalar_tt_to_utc(jd)
+    return float(_tt_to_ut1(np.asarray(jd)))
+
+
+def _scalar_ut1_to_tt(jd: float) -> float:
+    epochs, _, _, last = _scalar_tables()
+    if epochs[0] <= jd <= last:
+        return _scalar_utc_to_tt(jd)
+    return float(_ut1_to_tt(np.asarray(jd)))
+
+
+_SCALAR_TO_TT = {"tt": lambda jd: jd, "tdb": lambda jd: jd - _scalar_tdb_minus_tt_s(jd) / SECONDS_PER_DAY,
+                 "utc": _scalar_utc_to_tt, "ut1": lambda jd: _scalar_ut1_to_tt(jd)}
+_SCALAR_FROM_TT = {"tt": lambda jd: jd, "tdb": _scalar_tt_to_tdb, "utc": _scalar_tt_to_utc,
+                   "ut1": _scalar_tt_to_ut1}
+
+
 def _datetime_jd_utc(when: _dt.datetime) -> float:
     if when.tzinfo is None or when.tzinfo.utcoffset(when) is None:
         raise ValueError(
@@ -173,6 +236,8 @@ def _as_jd(when, scale):
 
 def _convert(when, scale, target: str):
     jd, source, single = _as_jd(when, scale)
+    if isinstance(jd, float):
+        return jd if source == target else _SCALAR_FROM_TT[target](_SCALAR_TO_TT[source](jd))
     if source == target:
         out = np.asarray(jd, dtype=float)
     else:

@@ -1,0 +1,121 @@
+"""Ephemeris.apparent: the ten planets for a UTC datetime, against skyfield."""
+
+from datetime import datetime, timezone
+
+import numpy as np
+import pytest
+
+import _kelda_native as kn
+import kelda_native as kel
+
+MAS_DEG = 1.0 / 3600e3
+
+SKYFIELD_NAMES = {
+    "Sun": "sun", "Moon": "moon", "Mercury": "mercury", "Venus": "venus", "Mars": "mars barycenter",
+    "Jupiter": "jupiter barycenter", "Saturn": "saturn barycenter", "Uranus": "uranus barycenter",
+    "Neptune": "neptune barycenter", "Pluto": "pluto barycenter",
+}
+
+WHEN = [
+    datetime(1950, 6, 1, 3, 0, tzinfo=timezone.utc),
+    datetime(2000, 1, 1, 12, 0, tzinfo=timezone.utc),
+    datetime(2024, 4, 8, 18, 17, 16, tzinfo=timezone.utc),
+    datetime(2047, 11, 30, 23, 59, 30, tzinfo=timezone.utc),
+]
+
+
+@pytest.fixture(scope="module")
+def eph(de421_path):
+    with kel.Ephemeris(de421_path) as e:
+        yield e
+
+
+def separation_deg(lon1, lat1, lon2, lat2):
+    """Great-circle angle between two directions, by the haversine formula (exact for small angles)."""
+    lon1, lat1, lon2, lat2 = map(np.radians, (lon1, lat1, lon2, lat2))
+    h = np.sin((lat2 - lat1) / 2) ** 2 + np.cos(lat1) * np.cos(lat2) * np.sin((lon2 - lon1) / 2) ** 2
+    return np.degrees(2 * np.arcsin(np.sqrt(h)))
+
+
+@pytest.mark.parametrize("when", WHEN, ids=lambda w: w.strftime("%Y-%m-%d"))
+def test_ten_planets_agree_with_skyfield(eph, skyfield_de421, when):
+    kernel, ts = skyfield_de421
+    # Before 1972 skyfield reads UTC with the 1972 leap-second offset, the package as UT1 with
+    # the ΔT model (13 s apart in 1950): the comparison is then made at the same TT.
+    t = ts.from_datetime(when) if when.year >= 1972 else ts.tt_jd(kel.jd_tt(when))
+    earth = kernel["earth"]
+    positions = eph.apparent(when=when)
+    assert positions["name"].tolist() == kel.ephemeris.PLANETS
+    for row in positions:
+        lat, lon, dist = earth.at(t).observe(kernel[SKYFIELD_NAMES[row["name"]]]).apparent().ecliptic_latlon(
+            epoch="date")
+        tolerance = (5.0 if row["name"] == "Moon" else 1.0) * MAS_DEG
+        assert separation_deg(row["lon_deg"], row["lat_deg"], lon.degrees, lat.degrees) < tolerance, row["name"]
+        assert row["dist_au"] == pytest.approx(dist.au, rel=1e-7)
+
+
+def test_speed_is_the_rate_of_the_apparent_longitude(eph, skyfield_de421):
+    kernel, ts = skyfield_de421
+    when = WHEN[2]
+    t = ts.from_datetime(when)
+    h = 1.0 / 1440  # one minute
+    earth = kernel["earth"]
+    positions = eph.apparent(when=when)
+    approx = eph.apparent(when=when, exact_speed=False)
+    for row, fast in zip(positions, approx):
+        body = kernel[SKYFIELD_NAMES[row["name"]]]
+        lons = [earth.at(ts.tt_jd(t.tt + d)).observe(body).apparent().ecliptic_latlon(epoch="date")[1].degrees
+                for d in (-h, h)]
+        rate = ((lons[1] - lons[0] + 180) % 360 - 180) / (2 * h)
+        # The engine's one-double epochs jitter the Moon's light-time position by 0.3 mas.
+        tolerance = 1e-5 if row["name"] == "Moon" else 2e-6
+        assert row["lon_speed_deg_per_day"] == pytest.approx(rate, abs=tolerance), row["name"]
+        assert fast["lon_speed_deg_per_day"] == pytest.approx(rate, abs=5e-5 + tolerance), row["name"]
+        assert row["retrograde"] == (rate < 0)
+    assert positions["retrograde"].tolist()[2]  # Mercury was retrograde at the eclipse of 2024
+
+
+def test_bodies_when_and_scales(eph):
+    when = WHEN[2]
+    all_ten = eph.apparent(when=when)
+    two = eph.apparent(["moon", "MARS"], when)
+    assert two["name"].tolist() == ["Moon", "Mars"]
+    assert np.array_equal(two, all_ten[[1, 4]])
+    assert np.array_equal(eph.apparent(when), all_ten)  # when alone, as the first argument
+    tt = kel.jd_tt(when)
+    assert np.array_equal(eph.apparent(when=tt, scale="tt"), all_ten)
+    assert len(eph.apparent([], when)) == 0
+    assert set(all_ten.dtype.names) >= {"name", "lon_deg", "lat_deg", "dist_au", "lon_speed_deg_per_day"}
+
+
+@pytest.mark.parametrize("call, error, message", [
+    (lambda e: e.apparent(["Earth"], WHEN[0]), ValueError, "not 'Earth'"),
+    (lambda e: e.apparent(["Moon"]), TypeError, "needs when"),
+    (lambda e: e.apparent(when=datetime(2024, 1, 1)), ValueError, "naive datetime"),
+    (lambda e: e.apparent(when=np.array([2451545.0, 2451546.0]), scale="tt"), TypeError, "one instant"),
+    (lambda e: e.apparent(when=2200000.0, scale="tt"), ValueError, "outside"),
+    (lambda e: e.apparent(when=float("nan"), scale="tt"), ValueError, "finite"),
+])
+def test_bad_requests_are_refused(eph, call, error, message):
+    with pytest.raises(error, match=message):
+        call(eph)
+
+
+def test_threads_share_one_ephemeris(eph):
+    from concurrent.futures import ThreadPoolExecutor
+
+    epochs = 2460000.5 + 0.73 * np.arange(24)
+    expected = [eph.apparent(when=jd, scale="tt") for jd in epochs]
+    with ThreadPoolExecutor(4) as pool:
+        got = list(pool.map(lambda jd: eph.apparent(when=jd, scale="tt"), epochs))
+    assert all(np.array_equal(a, b) for a, b in zip(got, expected))
+
+
+def test_planetary_routes_feed_the_engine_evaluator(eph, de421_handle):
+    public, bodies = eph.planetary_routes()
+    assert len(public) == 14 and set(bodies) == set(kel.ephemeris.PLANETS)
+    native = kn.NativePlanetaryEvaluator(de421_handle)
+    identity = [[1, 0, 0], [0, 1, 0], [0, 0, 1]]
+    rows = native.evaluate_all_planets_apparent_geocentric_ecliptic(["Mars"], public, bodies, 2451545.0, 0.0,
+                                                                    identity)
+    assert rows[0][0] == "Mars" and 0 <= rows[0][1] < 360
