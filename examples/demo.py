@@ -3,7 +3,6 @@
 Usage: python demo.py [kernel.bsp]   (without a path: DE421 from the de421 package)
 """
 
-import math
 import sys
 from datetime import datetime, timezone
 
@@ -25,13 +24,11 @@ def show_kernel(eph: kel.Ephemeris) -> None:
 
 def show_sky(eph: kel.Ephemeris) -> None:
     section(f"Apparent places of {WHEN:%Y-%m-%d %H:%M} UTC, true ecliptic of date")
-    jd = float(kel.jd_tt(WHEN))
-    print(f"  TT Julian day {jd:.6f}, Delta T {float(kel.delta_t(WHEN)):.2f} s")
-    for body in ("sun", "moon", "mercury", "venus", "mars", "jupiter barycenter", "saturn barycenter"):
-        x, y, z, vx, vy, _ = kel.apparent_evaluator(eph, body).evaluate(jd)
-        lon = math.degrees(math.atan2(y, x)) % 360.0
-        speed = math.degrees((x * vy - y * vx) / (x * x + y * y))
-        print(f"  {body.split()[0]:<8} {lon % 30:6.2f} {kel.SIGNS[int(lon // 30)]:<11} {speed:+8.4f} deg/day")
+    print(f"  TT Julian day {float(kel.jd_tt(WHEN)):.6f}, Delta T {float(kel.delta_t(WHEN)):.2f} s")
+    for row in eph.apparent(when=WHEN):
+        lon = float(row["lon_deg"])
+        print(f"  {row['name']:<8} {lon % 30:6.2f} {kel.SIGNS[int(lon // 30)]:<11} "
+              f"{row['lon_speed_deg_per_day']:+8.4f} deg/day")
 
 
 def show_events(eph: kel.Ephemeris) -> None:

@@ -18,7 +18,7 @@ def run(script, *args, env=None):
 
 
 @pytest.mark.parametrize("script, expected", [
-    ("planets.py", ["mercury   24.800 Aries", "retrograde", "pluto"]),
+    ("planets.py", ["Mercury   24.800 Aries", "retrograde", "Pluto"]),
     ("mercury_stations.py", ["2024-04-01 22:14:29 UTC  turns retrograde", "2024-03-20 03:06:24 UTC  enters Aries"]),
     ("lunar_eclipses.py", ["2024-03-25 07:12 UTC  penumbral", "2025-03-14 06:58 UTC  total",
                            "2026-08-28 04:12 UTC  partial"]),
