@@ -49,3 +49,17 @@ def test_lunar_eclipses_over_a_dask_bag_equal_one_call(de421_path):
     bag = db.from_sequence(pieces, npartitions=len(pieces)).map(eclipses_piece, path=str(de421_path))
     assert bag.flatten().compute(scheduler="processes", num_workers=2) == single
     assert len(single) == 4
+
+
+def test_threads_searching_one_ephemeris_equal_serial_calls(de421_path):
+    from concurrent.futures import ThreadPoolExecutor
+
+    from kelda_native import Ephemeris, ingresses, stations
+
+    eph = Ephemeris(de421_path)
+    jobs = [(stations, "mercury"), (stations, "venus"), (ingresses, "sun"), (ingresses, "moon")] * 2
+    serial = [job(eph, body, *SPAN, scale="tt") for job, body in jobs]
+    # The searches release the interpreter lock, so these run at once on shared segment caches.
+    with ThreadPoolExecutor(max_workers=4) as pool:
+        threaded = list(pool.map(lambda job: job[0](eph, job[1], *SPAN, scale="tt"), jobs))
+    assert threaded == serial

@@ -177,31 +177,38 @@ def test_aspect_angles_are_checked(eph, angles, message):
 
 # --- eclipses ---------------------------------------------------------------
 
-def test_lunar_eclipses_2024_2026_are_skyfields(eph, skyfield_de421):
+def test_lunar_eclipses_are_skyfields(eph, skyfield_de421):
     from skyfield import eclipselib
 
     from kelda_native import search
 
     kernel, ts = skyfield_de421
-    times, codes, _ = eclipselib.lunar_eclipses(ts.utc(2024), ts.utc(2027), kernel)
-    found = search.lunar_eclipses(eph, Y2024, Y2027)
+    times, codes, _ = eclipselib.lunar_eclipses(ts.utc(2019), ts.utc(2027), kernel)
+    found = search.lunar_eclipses(eph, datetime(2019, 1, 1, tzinfo=UTC), Y2027)
+    assert len(times) == 18
     assert [e.kind for e in found] == [eclipselib.LUNAR_ECLIPSES[c].lower() for c in codes]
     for event, jd in zip(found, times.tt):
         assert abs(event.jd_tt - jd) * 1440 < 2.0  # greatest eclipse within two minutes
         assert event.start_utc < event.utc < event.end_utc
 
 
-def test_solar_eclipses_2024_2026(eph):
+def test_solar_eclipses_2019_2026(eph):
     from kelda_native import search
 
-    found = search.solar_eclipses(eph, Y2024, Y2027)
-    # The published list of 2024-2026 (Espenak and Meeus, Five Millennium Canon).
+    found = search.solar_eclipses(eph, datetime(2019, 1, 1, tzinfo=UTC), Y2027)
+    # The published list (Espenak and Meeus, Five Millennium Canon of Solar
+    # Eclipses); the hybrid eclipse of 2023 April 20 was total at greatest eclipse.
     assert [(e.utc.date().isoformat(), e.kind) for e in found] == [
+        ("2019-01-06", "partial"), ("2019-07-02", "total"), ("2019-12-26", "annular"),
+        ("2020-06-21", "annular"), ("2020-12-14", "total"), ("2021-06-10", "annular"),
+        ("2021-12-04", "total"), ("2022-04-30", "partial"), ("2022-10-25", "partial"),
+        ("2023-04-20", "total"), ("2023-10-14", "annular"),
         ("2024-04-08", "total"), ("2024-10-02", "annular"), ("2025-03-29", "partial"),
         ("2025-09-21", "partial"), ("2026-02-17", "annular"), ("2026-08-12", "total")]
-    # Greatest eclipse of 2024 April 8 at 18:17 UT, gamma 0.343.
-    assert (found[0].utc.hour, found[0].utc.minute) == (18, 17)
-    assert found[0].gamma == pytest.approx(0.343, abs=0.002)
+    # Greatest eclipse of 2024 April 8 at 18:17 UT, gamma 0.343 (unsigned here).
+    april = found[11]
+    assert (april.utc.hour, april.utc.minute) == (18, 17)
+    assert april.gamma == pytest.approx(0.343, abs=0.002)
 
 
 # --- progress and pieces ----------------------------------------------------

@@ -111,7 +111,7 @@ class SolarEclipse(NamedTuple):
     jd_tt: float  # greatest alignment of the Sun and Moon seen from the Earth's centre
     utc: datetime
     kind: str  # "partial", "annular" or "total" (of its central line)
-    gamma: float  # the shadow axis' least distance from the Earth's centre, Earth radii
+    gamma: float  # the shadow axis' least distance from the Earth's centre, equatorial Earth radii (unsigned)
     separation_deg: float  # Sun-Moon separation from the Earth's centre
 
 
@@ -414,8 +414,8 @@ def solar_eclipses(ephem: Any, start: Any, end: Any, *, scale: str | None = None
     come closer than the sum of their radii plus the Moon's parallax. The
     kind is that of the central line (shadow axis within one Earth radius of
     the centre): "total" when the Moon's disk seen from there covers the
-    Sun's, "annular" when it does not, and "partial" when the axis misses the
-    Earth.
+    Sun's, "annular" when it does not (a hybrid eclipse is named by its
+    greatest point), and "partial" when the axis misses the Earth.
     """
     a, b = _span(start, end, scale)
     sun, moon = _sun_moon(ephem)
