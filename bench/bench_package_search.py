@@ -4,7 +4,7 @@ apparent ecliptic-of-date longitude rate daily (vectorised, by a central differe
 and scipy's brentq refines each sign change; the lunar eclipses of 2024-2026 against
 skyfield's eclipselib; and house cusps against pyswisseph's houses_ex."""
 
-from datetime import datetime, timezone
+from datetime import datetime, timedelta, timezone
 
 import numpy as np
 from scipy import optimize
@@ -61,8 +61,11 @@ def run():
     except ImportError:
         print("houses: skipped (pyswisseph not installed)")
         return
-    when = datetime(2024, 4, 8, 12, tzinfo=timezone.utc)
-    jd = float(kel.jd_ut1(when))
+    # A new instant each call, so no cache of the nutation series serves it.
+    moments = [datetime(2024, 4, 8, 12, tzinfo=timezone.utc) + timedelta(minutes=i) for i in range(1000)]
+    jds = [float(kel.jd_ut1(m)) for m in moments]
+    ours, theirs = iter(moments * 10), iter(jds * 10)
     report("kelda_native.houses (Placidus), per call from a datetime",
-           best_time(lambda: kel.houses(when, 51.5, -0.13, "placidus"), repeat=5, number=200),
-           best_time(lambda: swe.houses_ex(jd, 51.5, -0.13, b"P"), repeat=5, number=200), "pyswisseph houses_ex")
+           best_time(lambda: kel.houses(next(ours), 51.5, -0.13, "placidus"), repeat=5, number=200),
+           best_time(lambda: swe.houses_ex(next(theirs), 51.5, -0.13, b"P"), repeat=5, number=200),
+           "pyswisseph houses_ex")
