@@ -57,3 +57,43 @@ def test_data_files_go_into_the_wheel(monkeypatch):
     assert set(DATA_FILES) <= shipped
     sources = (PACKAGE / "data" / "SOURCES.md").read_text()
     assert all(name in sources for name in DATA_FILES[:2]) and "Espenak" in sources
+
+
+def direct_nutation_rad(jd_tt):
+    """The shipped series summed directly with numpy's sine and cosine, on the IERS 2003
+    fundamental arguments: the reference for epochs where ERFA's model differs."""
+    arcsec = 4.84813681109536e-6
+    t = (jd_tt - 2451545.0) / 36525.0
+    delaunay = [
+        [485868.249036, 1717915923.2178, 31.8792, 0.051635, -0.0002447],
+        [1287104.793048, 129596581.0481, -0.5532, 0.000136, -0.00001149],
+        [335779.526232, 1739527262.8478, -12.7512, -0.001037, 0.00000417],
+        [1072260.703692, 1602961601.209, -6.3706, 0.006593, -0.00003169],
+        [450160.398036, -6962890.5431, 7.4722, 0.007702, -0.00005939],
+    ]
+    phi = [np.polynomial.polynomial.polyval(t, c) * arcsec for c in delaunay]
+    phi += [np.mod(a + b * t, 2 * np.pi) for a, b in [
+        (4.402608842, 2608.7903141574), (3.176146697, 1021.3285546211), (1.753470314, 628.3075849991),
+        (6.203480913, 334.06124267), (0.599546497, 52.9690962641), (0.874016757, 21.329910496),
+        (5.481293872, 7.4781598567), (5.311886287, 3.8133035638)]]
+    phi.append(np.mod((0.02438175 + 0.00000538691 * t) * t, 2 * np.pi))
+    lon, obl, lon_j0, obl_j0 = kel._data.nutation_tables()
+
+    def total(rows, j0):
+        coefficients = np.array([r[:2] for r in rows])
+        multipliers = np.array([list(r[2:]) + [0] * (16 - len(r)) for r in rows], dtype=float)
+        a = multipliers @ np.array(phi)
+        terms = coefficients[:, 0] * np.sin(a) + coefficients[:, 1] * np.cos(a)
+        terms[j0:] *= t
+        return terms.sum() * arcsec * 1e-6
+
+    return total(lon, lon_j0), total(obl, obl_j0)
+
+
+@pytest.mark.parametrize("year", [-4000, -1000, 1000, 2024, 3000, 6000])
+def test_nutation_far_from_j2000_is_the_direct_sum(year):
+    # Arguments reach 1e5 radians here: the engine's vector sine and cosine must hold there too.
+    kel.ensure_ready()
+    jd = 2451545.0 + (year - 2000.0) * 365.25
+    got = np.radians(kn.nutation_2000a(jd))
+    assert np.allclose(got, direct_nutation_rad(jd), rtol=0, atol=1e-15)  # 0.0002 µas

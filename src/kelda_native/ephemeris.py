@@ -284,8 +284,7 @@ class Ephemeris:
             return self._planetary
 
     def _apparent_of_date(self):
-        with self._lock:
-            native = self._apparent_native
+        native = self._apparent_native  # set once; reading a reference needs no lock
         if native is None:
             public, bodies = self.planetary_routes()
             native = _kelda_native_ext.ApparentOfDate(self.planetary_evaluator(), public, bodies)

@@ -210,6 +210,8 @@ def _check_scale(scale) -> str:
 
 def _as_jd(when, scale):
     """(Julian days as float or float array, their scale, whether the input was one instant)."""
+    if type(when) is float and scale in SCALES:  # the common case, without the checks below
+        return when, scale, True
     if isinstance(when, _dt.datetime):
         if scale not in (None, "utc"):
             raise ValueError("a datetime names a UTC instant: give scale only with Julian days")

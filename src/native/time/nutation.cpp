@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "native/geometry/coordinates.hpp"
+#include "native/runtime/vector_math.hpp"
 #include "native/time/calendar.hpp"
 
 namespace kelda::native {
@@ -62,6 +63,8 @@ struct ThreadNutationCache {
 thread_local ThreadNutationCache thread_cache;
 // Sines and cosines of the distinct arguments, reused between calls.
 thread_local std::vector<double> thread_trig;
+// The distinct arguments themselves, radians.
+thread_local std::vector<double> thread_arguments;
 
 void check_table(const std::vector<NutationTerm>& terms, std::size_t j0_count, const std::string& label) {
     if (terms.empty()) throw std::invalid_argument(label + " nutation table is empty");
@@ -149,14 +152,17 @@ NutationAngles evaluate_series(const NutationSeries& series, double jd_tt) {
     const auto phi = fundamental_arguments(t);
     const std::size_t count = series.argument_counts.size();
     std::vector<double>& trig = thread_trig;
+    std::vector<double>& arguments = thread_arguments;
     if (trig.size() < 2 * count) trig.resize(2 * count);
+    if (arguments.size() < count) arguments.resize(count);
     for (std::size_t k = 0; k < count; ++k) {
         const double* m = &series.multipliers[k * kNutationArgumentCount];
         double a = 0.0;
         for (std::size_t i = 0; i < series.argument_counts[k]; ++i) a += m[i] * phi[i];
-        trig[2 * k] = std::sin(a);
-        trig[2 * k + 1] = std::cos(a);
+        arguments[k] = a;
     }
+    // The sines and cosines are most of the series' cost: a vector unit takes four at a time.
+    sincos_many(arguments.data(), count, trig.data());
     return {sum_terms(series.longitude, series.longitude_j0_count, trig.data(), t, false) * kMicroArcsecToRad,
             sum_terms(series.obliquity, series.obliquity_j0_count, trig.data(), t, true) * kMicroArcsecToRad};
 }
