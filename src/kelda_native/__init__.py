@@ -16,3 +16,18 @@ __all__ = [
     "ensure_ready", "Ephemeris", "naif_id", "PLANETS", "APPARENT_DTYPE", "frames",
     "jd_tt", "jd_tdb", "jd_ut1", "jd_utc", "delta_t", "utc_datetime",
 ]
+
+# Event searches, houses and heliacal rising.
+from .heliacal import STARS, HeliacalRising, Star, heliacal_rising  # noqa: E402
+from .houses import HOUSE_SYSTEMS, Houses, houses  # noqa: E402
+from .search import (  # noqa: E402
+    SIGNS, Aspect, Ingress, LunarEclipse, SolarEclipse, Station, apparent_evaluator, aspects, conjunctions,
+    ingresses, lunar_eclipses, solar_eclipses, stations, time_chunks,
+)
+
+__all__ += [
+    "stations", "ingresses", "aspects", "conjunctions", "lunar_eclipses", "solar_eclipses", "apparent_evaluator",
+    "time_chunks", "Station", "Ingress", "Aspect", "LunarEclipse", "SolarEclipse", "SIGNS",
+    "houses", "Houses", "HOUSE_SYSTEMS",
+    "heliacal_rising", "HeliacalRising", "Star", "STARS",
+]

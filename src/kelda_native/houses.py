@@ -1,0 +1,87 @@
+"""House cusps and the local angles for a moment and a place.
+
+    >>> from datetime import datetime, timezone
+    >>> from kelda_native import houses
+    >>> h = houses(datetime(2024, 4, 8, 12, tzinfo=timezone.utc), 51.5, -0.13, "placidus")
+    >>> h.cusps[0] == h.ascendant
+    True
+
+The sidereal time is apparent (IAU 2006 precession, IAU 2000A nutation) at
+UT1; the ecliptic is the true ecliptic of date.
+"""
+
+from __future__ import annotations
+
+import math
+from typing import Any, NamedTuple
+
+import _kelda_native as _kn
+
+from ._data import ensure_ready
+from .timescales import jd_tt as _jd_tt
+from .timescales import jd_ut1 as _jd_ut1
+
+__all__ = ["Houses", "houses", "HOUSE_SYSTEMS"]
+
+# Full name -> the engine's one-letter code. The engine reads only the first
+# character of its code, so "Porphyry" handed to it unchanged would select
+# Placidus: names are translated here and never passed through.
+HOUSE_SYSTEMS: dict[str, str] = {
+    "placidus": "P",
+    "koch": "K",
+    "porphyry": "O",
+    "regiomontanus": "R",
+    "campanus": "C",
+    "equal": "E",
+    "whole sign": "W",
+}
+_NAMES = {code: name for name, code in HOUSE_SYSTEMS.items()}
+
+
+class Houses(NamedTuple):
+    """Twelve cusps and the local angles, ecliptic longitudes of date in degrees."""
+
+    system: str  # the house system's full name
+    cusps: tuple[float, ...]  # cusps 1 to 12; cusps[0] is the first house
+    ascendant: float
+    midheaven: float
+    armc: float  # right ascension of the meridian
+    vertex: float
+    east_point: float
+    obliquity: float  # true obliquity of date
+
+
+def _system_code(system: str) -> str:
+    if not isinstance(system, str):
+        raise TypeError(f"house system must be a string, not {type(system).__name__}")
+    key = " ".join(system.replace("_", " ").replace("-", " ").split()).lower()
+    if key in HOUSE_SYSTEMS:
+        return HOUSE_SYSTEMS[key]
+    if len(key) == 1 and key.upper() in _NAMES:
+        return key.upper()
+    choices = ", ".join(f"{name!r} ({code})" for name, code in HOUSE_SYSTEMS.items())
+    raise ValueError(f"unknown house system {system!r}: choose one of {choices}")
+
+
+def houses(when: Any, lat: float, lon: float, system: str = "placidus", *, scale: str | None = None) -> Houses:
+    """House cusps for ``when`` at geographic latitude ``lat`` and east longitude ``lon`` (degrees).
+
+    ``when`` is a timezone-aware datetime or a Julian day with its ``scale``.
+    ``system`` is named in full ("placidus", "koch", "porphyry",
+    "regiomontanus", "campanus", "equal", "whole sign"; case ignored) or by
+    its code ("P", "K", "O", "R", "C", "E", "W"). Placidus and Koch are
+    undefined where ecliptic degrees are circumpolar (beyond about 66
+    degrees of latitude): Placidus then raises ValueError.
+    """
+    code = _system_code(system)
+    lat, lon = float(lat), float(lon)
+    if not (math.isfinite(lat) and -90.0 <= lat <= 90.0):
+        raise ValueError("latitude must be finite and in [-90, 90] degrees")
+    if not math.isfinite(lon):
+        raise ValueError("longitude must be finite")
+    ensure_ready()
+    jd_ut = float(_jd_ut1(when, scale))
+    jd_tt = float(_jd_tt(when, scale))
+    armc, eps, _dpsi, mc, asc, vertex, east = _kn.reduce_local_angles(jd_ut, jd_tt, lat, lon)
+    cusps = _kn.calculate_houses_cusps(armc, eps, lat, asc, mc, code)
+    return Houses(_NAMES[code], tuple(cusps), asc, mc, armc, vertex, east, eps)

@@ -1,0 +1,44 @@
+"""The scripts in examples/ run and print what they promise."""
+
+import os
+import subprocess
+import sys
+from pathlib import Path
+
+import pytest
+
+EXAMPLES = Path(__file__).resolve().parents[1] / "examples"
+
+
+def run(script, *args, env=None):
+    done = subprocess.run([sys.executable, str(EXAMPLES / script), *map(str, args)], capture_output=True, text=True,
+                          timeout=300, env=env)
+    assert done.returncode == 0, done.stderr
+    return done.stdout
+
+
+@pytest.mark.parametrize("script, expected", [
+    ("planets.py", ["Mercury   24.800 Aries", "retrograde", "Pluto"]),
+    ("mercury_stations.py", ["2024-04-01 22:14:29 UTC  turns retrograde", "2024-03-20 03:06:24 UTC  enters Aries"]),
+    ("lunar_eclipses.py", ["2024-03-25 07:12 UTC  penumbral", "2025-03-14 06:58 UTC  total",
+                           "2026-08-28 04:12 UTC  partial"]),
+    ("heliacal_rising.py", ["Sirius first seen at dawn on 2024-08-01"]),
+    ("demo.py", ["2024-04-08 18:17 UTC  solar, total", "2020-12-21 18:20 UTC", "whole sign"]),
+])
+def test_example_prints_its_results(de421_path, script, expected):
+    out = run(script, de421_path)
+    for text in expected:
+        assert text in out
+
+
+def test_house_cusps_needs_no_ephemeris():
+    out = run("house_cusps.py")
+    assert len(out.splitlines()) == 8
+    assert "porphyry      128.85 152.08 175.31 198.54" in out
+
+
+def test_examples_fall_back_to_the_de421_package(de421_path, tmp_path):
+    # Without a path the scripts write DE421 from the de421 package into the cache.
+    env = {**os.environ, "XDG_CACHE_HOME": str(tmp_path)}
+    assert "2024-03-25 07:12 UTC  penumbral" in run("lunar_eclipses.py", env=env)
+    assert (tmp_path / "kelda_native" / "de421.bsp").read_bytes() == Path(de421_path).read_bytes()
