@@ -1,5 +1,6 @@
-"""The user guide's examples run as written, top to bottom, in a fresh
-interpreter (they register tables and load kernels for the whole process)."""
+"""The examples of the user guide and of the README run as written, top to
+bottom, in a fresh interpreter (they register tables and load kernels for the
+whole process), in a folder where "de421.bsp" is the DE421 kernel."""
 
 import json
 import os
@@ -12,6 +13,7 @@ import pytest
 
 ROOT = Path(__file__).resolve().parents[1]
 GUIDE = ROOT / "docs" / "guide.md"
+README = ROOT / "README.md"
 
 # A ```python block, optionally preceded by an HTML comment naming what it needs.
 BLOCK = re.compile(r"(?:<!-- needs: (?P<needs>[\w ,]+) -->\n)?```python\n(?P<code>.*?)^```", re.S | re.M)
@@ -30,19 +32,25 @@ for line, code in blocks:
 """
 
 
-def guide_blocks():
-    """(first line, needs, code) of every python block of the guide."""
-    text = GUIDE.read_text(encoding="utf-8")
+def guide_blocks(document=GUIDE):
+    """(first line, needs, code) of every python block of a Markdown document."""
+    text = document.read_text(encoding="utf-8")
     for match in BLOCK.finditer(text):
         needs = set((match.group("needs") or "").replace(",", " ").split())
         yield text.count("\n", 0, match.start("code")) + 1, needs, match.group("code")
 
 
-def run_guide(blocks, extra_env=None):
-    env = dict(os.environ, **(extra_env or {}))
-    env["PYTHONPATH"] = os.pathsep.join([str(ROOT / "tests"), *sys.path])
-    return subprocess.run([sys.executable, "-c", RUNNER], input=json.dumps([str(GUIDE), blocks]),
-                          capture_output=True, text=True, env=env, timeout=600)
+def needs_standin():
+    import kelda_native
+
+    if not hasattr(kelda_native, "ensure_ready"):
+        pytest.importorskip("skyfield")  # the stand-in setup builds the nutation series from it
+
+
+def run_blocks(document, blocks, folder):
+    env = dict(os.environ, PYTHONPATH=os.pathsep.join([str(ROOT / "tests"), *sys.path]))
+    return subprocess.run([sys.executable, "-c", RUNNER], input=json.dumps([str(document), blocks]),
+                          capture_output=True, text=True, env=env, cwd=folder, timeout=600)
 
 
 def test_blocks_are_found_and_marked():
@@ -54,14 +62,21 @@ def test_blocks_are_found_and_marked():
 
 
 @pytest.mark.parametrize("with_de421", [False, True], ids=["without-kernel", "with-de421"])
-def test_guide_examples_run(with_de421, request):
-    if not with_de421 and not hasattr(__import__("kelda_native"), "ensure_ready"):
-        pytest.importorskip("skyfield")  # the stand-in setup builds the nutation series from it
-    env = {}
+def test_guide_examples_run(with_de421, request, tmp_path):
     if with_de421:
-        env["KELDA_DE421"] = str(request.getfixturevalue("de421_path"))  # skips without de421
-        pytest.importorskip("skyfield")
+        (tmp_path / "de421.bsp").symlink_to(request.getfixturevalue("de421_path"))  # skips without de421
+    needs_standin()
     blocks = [(line, code) for line, needs, code in guide_blocks() if with_de421 or not needs]
-    result = run_guide(blocks, env)
+    result = run_blocks(GUIDE, blocks, tmp_path)
     assert result.returncode == 0, result.stderr
     assert result.stdout.strip()
+
+
+def test_readme_example_runs(de421_path, tmp_path):
+    needs_standin()
+    (tmp_path / "de421.bsp").symlink_to(de421_path)
+    blocks = [(line, code) for line, _, code in guide_blocks(README)]
+    assert blocks
+    result = run_blocks(README, blocks, tmp_path)
+    assert result.returncode == 0, result.stderr
+    assert "Lunar Eclipse" in result.stdout
