@@ -244,16 +244,18 @@ cache after registering new tables. Safe to share between threads.)doc")
 void register_frame_bias(py::module_& m) {
     m.def(
         "apply_frame_bias", [](py::handle xyz) { return to_tuple(kn::apply_frame_bias(vec3_from_sequence(xyz))); },
-        py::arg("xyz"), R"doc(Rotate an ICRS vector into the mean J2000 equator and equinox (frame bias).
+        py::arg("xyz"), R"doc(Apply the first-order frame-bias rotation to a vector.
 
-A first-order rotation by the IAU 2000 frame-bias offsets (milliarcseconds);
-the length changes by about 1e-15.
+Computes, with a = 3.3060414542221477e-8, b = 8.056148938997159e-8 and
+c = 7.078279744199226e-8 radians (6.8192, 16.617 and 14.6 milliarcseconds):
+x' = x + a·y − b·z, y' = y − a·x + c·z, z' = b·x − c·y + z. The result is not
+renormalised.
 
 Args:
-    xyz: ICRS/ICRF vector, 3 numbers (any unit).
+    xyz: the vector, 3 numbers (any unit).
 
 Returns:
-    tuple[float, float, float]: the vector in the mean J2000 frame, same unit.
+    tuple[float, float, float]: the rotated vector, same unit.
 
 Raises:
     RuntimeError: "vec3 must have exactly 3 components" for a wrong length.)doc");
