@@ -119,12 +119,19 @@ def problems_of(obj):
     return found
 
 
-@pytest.mark.parametrize("qualname", sorted(ENTRIES))
+def _pending(qualname):
+    return qualname.split(".")[0] in PENDING_ELSEWHERE
+
+
+@pytest.mark.parametrize("qualname", sorted(name for name in ENTRIES if not _pending(name)))
 def test_help_describes_every_name(qualname):
-    found = problems_of(ENTRIES[qualname])
-    if found and qualname.split(".")[0] in PENDING_ELSEWHERE:
-        pytest.xfail(f"documented on another branch: {found}")
-    assert found == []
+    assert problems_of(ENTRIES[qualname]) == []
+
+
+def test_help_of_names_documented_elsewhere():
+    missing = {name: found for name in sorted(ENTRIES) if _pending(name) and (found := problems_of(ENTRIES[name]))}
+    if missing:
+        pytest.xfail(f"{len(missing)} names documented on another branch: {', '.join(missing)}")
 
 
 def test_the_checker_finds_what_is_missing():
