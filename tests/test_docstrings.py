@@ -44,6 +44,8 @@ def _entries():
             continue
         if inspect.isclass(obj):
             yield name, obj
+            if "__members__" in vars(obj):
+                continue  # an enumeration: its class docstring lists the members; name/value are the binding's
             for member, value in vars(obj).items():
                 if member.startswith("__") and member not in DOCUMENTED_DUNDERS:
                     continue
