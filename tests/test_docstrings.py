@@ -33,7 +33,8 @@ TopocentricEvaluator FixedStarEvaluator
 # hooks, ...) follow Python's own conventions.
 DOCUMENTED_DUNDERS = {"__init__", "__call__"}
 
-SCALE_WORDS = re.compile(r"\b(UT1?|UTC|TT|TDB|any time scale)\b")
+# An epoch's scale is named, or said to be the evaluators' own (generic code).
+SCALE_WORDS = re.compile(r"\b(UT1?|UTC|TT|TDB)\b|any time scale|evaluators?'s? (own )?time scale")
 SIGNATURE = re.compile(r"^(?:\d+\. )?([A-Za-z_]\w*)\((.*)\)(?: -> .*)?$")
 
 
