@@ -20,10 +20,6 @@ BLOCK = re.compile(r"(?:<!-- needs: (?P<needs>[\w ,]+) -->\n)?```python\n(?P<cod
 
 RUNNER = """
 import json, sys
-import kelda_native
-if not hasattr(kelda_native, "ensure_ready"):  # the package's data not in this checkout yet
-    from support.guide_setup import ensure_ready
-    kelda_native.ensure_ready = ensure_ready
 path, blocks = json.loads(sys.stdin.read())
 namespace = {"__name__": "__guide__"}
 for line, code in blocks:
@@ -38,13 +34,6 @@ def guide_blocks(document=GUIDE):
     for match in BLOCK.finditer(text):
         needs = set((match.group("needs") or "").replace(",", " ").split())
         yield text.count("\n", 0, match.start("code")) + 1, needs, match.group("code")
-
-
-def needs_standin():
-    import kelda_native
-
-    if not hasattr(kelda_native, "ensure_ready"):
-        pytest.importorskip("skyfield")  # the stand-in setup builds the nutation series from it
 
 
 def run_blocks(document, blocks, folder):
@@ -65,7 +54,6 @@ def test_blocks_are_found_and_marked():
 def test_guide_examples_run(with_de421, request, tmp_path):
     if with_de421:
         (tmp_path / "de421.bsp").symlink_to(request.getfixturevalue("de421_path"))  # skips without de421
-    needs_standin()
     blocks = [(line, code) for line, needs, code in guide_blocks() if with_de421 or not needs]
     result = run_blocks(GUIDE, blocks, tmp_path)
     assert result.returncode == 0, result.stderr
@@ -73,7 +61,6 @@ def test_guide_examples_run(with_de421, request, tmp_path):
 
 
 def test_readme_example_runs(de421_path, tmp_path):
-    needs_standin()
     (tmp_path / "de421.bsp").symlink_to(de421_path)
     blocks = [(line, code) for line, _, code in guide_blocks(README)]
     assert blocks
