@@ -23,6 +23,9 @@ constexpr double kMidHalfWindow = 1.0;
 // Width (days) of the window on each side of the minimum searched for a contact.
 constexpr double kSolarContactWindow = 0.1;
 constexpr double kLunarContactWindow = 0.2;
+// A syzygy root further than this many contact limits from the reference
+// direction is not minimised (see could_be_eclipse).
+constexpr double kHopelessSeparationFactor = 2.0;
 // Danjon's enlargement of the Earth's shadow: the Moon's parallax plus one per cent.
 constexpr double kShadowEnlargement = 1.01;
 
@@ -37,9 +40,10 @@ struct SunMoon {
     Vec3 moon;
 };
 
+// The scans use positions alone, so no velocity is computed for them.
 SunMoon positions(IEvaluator& sun, IEvaluator& moon, double t) {
-    const StateVector s = sun.evaluate(t);
-    const StateVector m = moon.evaluate(t);
+    const PositionVector s = sun.evaluate_position(t);
+    const PositionVector m = moon.evaluate_position(t);
     return {{s[0], s[1], s[2]}, {m[0], m[1], m[2]}};
 }
 
@@ -90,6 +94,23 @@ struct EclipseKind {
     }
 };
 
+// Whether the minimum separation near a syzygy root t0 can fall below the
+// contact limit. At t0 the Moon and the reference direction share a
+// longitude, so their separation points along the meridian, and it can only
+// shrink as far as the Moon's path relative to the reference slants across
+// the meridians: to sigma(t0)·cos(psi) for a path inclined by psi. Seen from
+// the Earth's centre in the equatorial or the ecliptic frame psi stays below
+// 29 degrees (the obliquity plus the lunar inclination; over 1900-2100 the
+// closest approach is never below 0.879 of sigma(t0)), and a topocentric
+// Moon's daily parallax swing keeps it below some 56 degrees. A root beyond
+// twice the limit (cos psi = 0.5 would be needed to reach it, the limit
+// itself changing by well under a per cent within the day) cannot become an
+// eclipse, so the minimisation, the costliest step of the search, is skipped.
+bool could_be_eclipse(const EclipseKind& kind, const SunMoon& p) {
+    const double sigma = angular_separation(kind.reference(p.sun), p.moon);
+    return !(sigma > kHopelessSeparationFactor * kind.contact_limit(p));
+}
+
 std::vector<Event> find_eclipses(const EvaluatorPtr& sun_ptr, const EvaluatorPtr& moon_ptr, double jd_start,
                                  double jd_end, double dt_days, const EclipseKind& kind, const char* missing_error) {
     if (!sun_ptr || !moon_ptr) throw std::invalid_argument(missing_error);
@@ -118,6 +139,8 @@ std::vector<Event> find_eclipses(const EvaluatorPtr& sun_ptr, const EvaluatorPtr
 
     std::vector<Event> events;
     for (const double t0 : syzygies) {
+        poll_interrupt();
+        if (!could_be_eclipse(kind, positions(sun, moon, t0))) continue;
         double t_mid = t0;
         try {
             t_mid = brent_minimize(separation, t0 - kMidHalfWindow, t0 + kMidHalfWindow, kMidTolerance);

@@ -21,10 +21,31 @@ constexpr double kMeanAnomalyJ2000 = 6.239996;
 constexpr int kMaxIterations = 8;
 constexpr double kTolerance = 1e-15;
 
-StateVector combine(const StateVector& a, const StateVector& b, double sign) {
-    StateVector out{};
-    for (std::size_t i = 0; i < 6; ++i) out[i] = a[i] + sign * b[i];
+template <class Vector>
+Vector combine(const Vector& a, const Vector& b, double sign) {
+    Vector out{};
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = a[i] + sign * b[i];
     return out;
+}
+
+// One fixed-point solution of the TT-to-TDB equation.
+double solve_tdb(double jd_tt) {
+    double b = jd_tt;
+    double previous = std::numeric_limits<double>::quiet_NaN();
+    for (int i = 0; i < kMaxIterations; ++i) {
+        const double b_used = b;
+        const double m =
+            std::remainder((b - kJ2000) * kSecondsPerDay * kMeanAnomalyRate + kMeanAnomalyJ2000, kTwoPi);
+        const double delta = kTdbAmplitudeSeconds * std::sin(m + kOrbitEccentricity * std::sin(m));
+        b = jd_tt + delta / kSecondsPerDay;
+        if (std::isfinite(previous) && std::fabs(delta - previous) <= kTolerance) return b;
+        // The correction is some 2e-8 day, far below the spacing of Julian
+        // days, so b usually stops moving after one step. The next step would
+        // then repeat this delta exactly and stop with this b: return it now.
+        if (b == b_used && i + 1 < kMaxIterations) return b;
+        previous = delta;
+    }
+    throw std::runtime_error("NAIF LSK TT-to-TDB fixed-point iteration did not converge");
 }
 
 }  // namespace
@@ -35,20 +56,24 @@ TtToTdbEvaluator::TtToTdbEvaluator(EvaluatorPtr raw_tdb_evaluator) : raw_(std::m
 
 double TtToTdbEvaluator::convert(double jd_tt) {
     if (!std::isfinite(jd_tt)) throw std::invalid_argument("TT evaluator epoch must be finite");
-    double b = jd_tt;
-    double previous = std::numeric_limits<double>::quiet_NaN();
-    for (int i = 0; i < kMaxIterations; ++i) {
-        const double m =
-            std::remainder((b - kJ2000) * kSecondsPerDay * kMeanAnomalyRate + kMeanAnomalyJ2000, kTwoPi);
-        const double delta = kTdbAmplitudeSeconds * std::sin(m + kOrbitEccentricity * std::sin(m));
-        b = jd_tt + delta / kSecondsPerDay;
-        if (std::isfinite(previous) && std::fabs(delta - previous) <= kTolerance) return b;
-        previous = delta;
-    }
-    throw std::runtime_error("NAIF LSK TT-to-TDB fixed-point iteration did not converge");
+    // A scan asks for the Sun and the Moon (each behind its own adaptor) at
+    // the same TT epoch, one after the other: the last conversion made on
+    // this thread answers the second. The conversion is a pure function, so
+    // the cached value is the one a new solution would give.
+    thread_local double last_tt = std::numeric_limits<double>::quiet_NaN();
+    thread_local double last_tdb = 0.0;
+    if (jd_tt == last_tt) return last_tdb;
+    const double tdb = solve_tdb(jd_tt);
+    last_tt = jd_tt;
+    last_tdb = tdb;
+    return tdb;
 }
 
 StateVector TtToTdbEvaluator::compute_state(double jd_tt) const { return raw_->evaluate(convert(jd_tt)); }
+
+PositionVector TtToTdbEvaluator::compute_position(double jd_tt) const {
+    return raw_->evaluate_position(convert(jd_tt));
+}
 
 RelativeEvaluator::RelativeEvaluator(EvaluatorPtr first, EvaluatorPtr second)
     : first_(std::move(first)), second_(std::move(second)) {}
@@ -59,6 +84,12 @@ StateVector RelativeEvaluator::compute_state(double epoch) const {
     return combine(a, second_->evaluate(epoch), -1.0);
 }
 
+PositionVector RelativeEvaluator::compute_position(double epoch) const {
+    if (!first_ || !second_) throw std::invalid_argument("RelativeEvaluator requires first and second evaluators");
+    const PositionVector a = first_->evaluate_position(epoch);
+    return combine(a, second_->evaluate_position(epoch), -1.0);
+}
+
 SumEvaluator::SumEvaluator(EvaluatorPtr first, EvaluatorPtr second)
     : first_(std::move(first)), second_(std::move(second)) {}
 
@@ -66,6 +97,12 @@ StateVector SumEvaluator::compute_state(double epoch) const {
     if (!first_ || !second_) throw std::invalid_argument("SumEvaluator requires first and second evaluators");
     const StateVector a = first_->evaluate(epoch);
     return combine(a, second_->evaluate(epoch), 1.0);
+}
+
+PositionVector SumEvaluator::compute_position(double epoch) const {
+    if (!first_ || !second_) throw std::invalid_argument("SumEvaluator requires first and second evaluators");
+    const PositionVector a = first_->evaluate_position(epoch);
+    return combine(a, second_->evaluate_position(epoch), 1.0);
 }
 
 NegateEvaluator::NegateEvaluator(EvaluatorPtr source) : source_(std::move(source)) {
@@ -79,4 +116,12 @@ StateVector NegateEvaluator::compute_state(double epoch) const {
     return state;
 }
 
+PositionVector NegateEvaluator::compute_position(double epoch) const {
+    if (!std::isfinite(epoch)) throw std::invalid_argument("native evaluator epoch must be finite");
+    PositionVector position = source_->evaluate_position(epoch);
+    for (double& v : position) v = -v;
+    return position;
+}
+
 }  // namespace kelda::native
+

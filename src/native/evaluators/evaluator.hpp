@@ -13,6 +13,9 @@ namespace kelda::native {
 // except SPK type 3 segments, whose velocities stay in kilometres per second.
 using StateVector = std::array<double, 6>;
 
+// Position x, y, z in kilometres: the first half of a StateVector.
+using PositionVector = std::array<double, 3>;
+
 class IEvaluator {
 public:
     virtual ~IEvaluator() = default;
@@ -25,15 +28,31 @@ public:
     // held while a state is computed.
     StateVector evaluate(double epoch);
 
+    // The position part of evaluate(epoch), for scans that never look at a
+    // velocity. Equal to evaluate(epoch)'s first three components, bit for
+    // bit, but skips the velocity where the evaluator can (a Chebyshev
+    // segment then sums no derivative series). A state cached at this epoch
+    // answers it; otherwise the position is kept in a cache entry of its own,
+    // so evaluate() still always returns a whole state. Same failures as
+    // evaluate().
+    PositionVector evaluate_position(double epoch);
+
 protected:
     // The state at epoch, without caching.
     virtual StateVector compute_state(double epoch) const = 0;
+
+    // The position at epoch, without caching; the default takes it from
+    // compute_state. An override must give the same three values.
+    virtual PositionVector compute_position(double epoch) const;
 
 private:
     std::mutex cache_mutex_;
     bool cache_filled_ = false;
     double cached_epoch_ = 0.0;
     StateVector cached_state_{};
+    bool position_filled_ = false;
+    double position_epoch_ = 0.0;
+    PositionVector cached_position_{};
 };
 
 using EvaluatorPtr = std::shared_ptr<IEvaluator>;
