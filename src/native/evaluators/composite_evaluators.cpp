@@ -28,21 +28,52 @@ Vector combine(const Vector& a, const Vector& b, double sign) {
     return out;
 }
 
+// TDB - TT (s) for a trial TDB epoch b, one step of the fixed-point iteration.
+double tdb_minus_tt_seconds(double b) {
+    const double m = std::remainder((b - kJ2000) * kSecondsPerDay * kMeanAnomalyRate + kMeanAnomalyJ2000, kTwoPi);
+    return kTdbAmplitudeSeconds * std::sin(m + kOrbitEccentricity * std::sin(m));
+}
+
+// Within this many days of J2000 the second step of the iteration cannot move
+// the sum jd_tt + delta/86400 by more than kSecondStepBound days: the steps
+// differ by |d delta/db|·|b1 - b0| <= 0.001657·1.017·0.0172/day · (1.92e-8 day
+// + an ulp), some 5e-13 s, and the rounding of the mean anomaly adds less
+// than 1e-13 s at 1e7 days.
+constexpr double kSecondStepRangeDays = 1e7;
+constexpr double kSecondStepBoundDays = 1e-15;
+
+// Whether fl(x + y) stays fl(x + y + d) for every |d| <= bound: the exact
+// error of the sum plus the bound stays inside half the spacing of doubles
+// around it (the narrower side, for a sum at a power of two).
+bool sum_rounding_is_stable(double x, double y, double sum, double bound) {
+    const double y_part = sum - x;
+    const double x_part = sum - y_part;
+    const double error = (x - x_part) + (y - y_part);
+    const double magnitude = std::fabs(sum);
+    const double half_spacing =
+        std::fmin(std::nextafter(magnitude, HUGE_VAL) - magnitude, magnitude - std::nextafter(magnitude, 0.0)) / 2.0;
+    return std::fabs(error) + bound < half_spacing;
+}
+
 // One fixed-point solution of the TT-to-TDB equation.
 double solve_tdb(double jd_tt) {
     double b = jd_tt;
     double previous = std::numeric_limits<double>::quiet_NaN();
     for (int i = 0; i < kMaxIterations; ++i) {
         const double b_used = b;
-        const double m =
-            std::remainder((b - kJ2000) * kSecondsPerDay * kMeanAnomalyRate + kMeanAnomalyJ2000, kTwoPi);
-        const double delta = kTdbAmplitudeSeconds * std::sin(m + kOrbitEccentricity * std::sin(m));
-        b = jd_tt + delta / kSecondsPerDay;
+        const double delta = tdb_minus_tt_seconds(b);
+        const double shift = delta / kSecondsPerDay;
+        b = jd_tt + shift;
         if (std::isfinite(previous) && std::fabs(delta - previous) <= kTolerance) return b;
         // The correction is some 2e-8 day, far below the spacing of Julian
-        // days, so b usually stops moving after one step. The next step would
-        // then repeat this delta exactly and stop with this b: return it now.
+        // days, so b usually stops moving after one step: the next step would
+        // then repeat this delta exactly and stop with this b. Return it now,
+        // also when the next step provably rounds to the same b.
         if (b == b_used && i + 1 < kMaxIterations) return b;
+        if (i == 0 && std::fabs(jd_tt - kJ2000) <= kSecondStepRangeDays &&
+            sum_rounding_is_stable(jd_tt, shift, b, kSecondStepBoundDays)) {
+            return b;
+        }
         previous = delta;
     }
     throw std::runtime_error("NAIF LSK TT-to-TDB fixed-point iteration did not converge");
