@@ -151,12 +151,14 @@ struct SyzygyFilter {
     // At a refined root.
     bool could_be_eclipse(double t0) const { return !hopeless(recent.at(t0), 0.0); }
 
-    // For a bracket [t1, t2] of a sign change f1, f2 of the offset: two
-    // false-position steps put an epoch te within a small offset f(te) of the
+    // For a bracket [t1, t2] of a sign change f1, f2 of the offset: a
+    // false-position step puts an epoch te within a small offset f(te) of the
     // root. Reaching the root the Moon moves |f(te)| in longitude relative to
     // the reference, along a path inclined by psi < 60 degrees, so at most
-    // 2|f(te)| across the sky: sigma(t0) >= sigma(te) - 2|f(te)|. Whatever is
-    // unclear (a sample on the root, a wrap, a NaN) is refined.
+    // 2|f(te)| across the sky: sigma(te) - 2|f(te)| <= sigma(t0) <=
+    // sigma(te) + 2|f(te)|. A second step is taken when the first leaves the
+    // question open. Whatever is unclear (a sample on the root, a wrap, a NaN)
+    // is refined.
     bool worth_refining(double t1, double f1, double t2, double f2) const {
         if (!(std::fabs(f2 - f1) <= 180.0)) return false;  // the wrap across +-180 degrees, see below
         double a = t1, fa = f1, b = t2, fb = f2;
@@ -165,7 +167,10 @@ struct SyzygyFilter {
             if (!(t > a && t < b)) return true;
             const SunMoon p = recent.at(t);
             const double f = kind.offset(p);
-            if (step == 1) return !hopeless(p, 2.0 * std::fabs(f));
+            const double sigma = angular_separation(kind.reference(p.sun), p.moon);
+            const double limit = kHopelessSeparationFactor * kind.contact_limit(p);
+            if (sigma - 2.0 * std::fabs(f) > limit) return false;
+            if (!(sigma + 2.0 * std::fabs(f) > limit)) return true;
             if (fa * f <= 0.0) {
                 b = t;
                 fb = f;

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
 
@@ -31,10 +34,9 @@ public:
     // The position part of evaluate(epoch), for scans that never look at a
     // velocity. Equal to evaluate(epoch)'s first three components, bit for
     // bit, but skips the velocity where the evaluator can (a Chebyshev
-    // segment then sums no derivative series). A state cached at this epoch
-    // answers it; otherwise the position is kept in a cache entry of its own,
-    // so evaluate() still always returns a whole state. Same failures as
-    // evaluate().
+    // segment then sums no derivative series). The last position is kept in
+    // a one-entry cache of its own, apart from the state's, so evaluate()
+    // still always returns a whole state. Same failures as evaluate().
     PositionVector evaluate_position(double epoch);
 
 protected:
@@ -50,9 +52,13 @@ private:
     bool cache_filled_ = false;
     double cached_epoch_ = 0.0;
     StateVector cached_state_{};
-    bool position_filled_ = false;
-    double position_epoch_ = 0.0;
-    PositionVector cached_position_{};
+    // The position cache is read on every step of a scan, several times per
+    // epoch through a composite, so it takes no lock: a sequence number, odd
+    // while a writer fills the entry, tells a reader whether what it copied is
+    // whole. A writer that finds another one at work leaves the entry to it.
+    std::atomic<std::uint64_t> position_sequence_{0};
+    std::atomic<double> position_epoch_{std::numeric_limits<double>::quiet_NaN()};
+    std::array<std::atomic<double>, 3> cached_position_{};
 };
 
 using EvaluatorPtr = std::shared_ptr<IEvaluator>;
