@@ -192,6 +192,28 @@ def test_angular_separation_and_declination(de421, sky):
         assert got == pytest.approx(m.separation_from(s).degrees, abs=1e-9)
 
 
+def test_events_1900_2100_are_as_recorded(de421_handle):
+    # Recorded from DE421 with TT epochs before the searches were made to
+    # evaluate positions only (tests/data/de421_longitude_events_1900_2100.json).
+    import json
+    from pathlib import Path
+
+    from support.evaluators import geocentric_evaluators
+
+    data = json.loads((Path(__file__).parent / "data" / "de421_longitude_events_1900_2100.json").read_text())
+    b = geocentric_evaluators(de421_handle, tt=True)
+    start, end = data["start"], data["end"]
+    got = {"ingresses_mercury_1d": kn.find_ingresses(b[1], ORIGIN, start, end, 1.0),
+           "stations_mercury_1d": kn.find_stations(b[1], ORIGIN, start, end, 1.0),
+           "conjunctions_sun_moon_2d": kn.find_conjunctions(b["sun"], b["moon"], ORIGIN, start, end, 2.0),
+           "aspects_mars_jupiter_90_5d": kn.find_aspects(b[4], b[5], ORIGIN, 90.0, start, end, 5.0)}
+    for name, epochs in got.items():
+        if kn._runtime_avx2_available():  # the machine that recorded them
+            assert epochs == data[name], name
+        else:  # the scalar Chebyshev sums may differ in the last bit
+            assert epochs == pytest.approx(data[name], abs=1e-8), name
+
+
 # --- ecliptic_longitude_batch against ERFA -----------------------------------------------
 
 def erfa_true_frame(jd_tt):

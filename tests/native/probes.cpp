@@ -3,6 +3,9 @@
 // reference implementations. Not installed; built beside _kelda_native.
 #include <pybind11/pybind11.h>
 
+#include <memory>
+
+#include "native/evaluators/evaluator.hpp"
 #include "native/time/precession.hpp"
 
 namespace py = pybind11;
@@ -25,4 +28,17 @@ PYBIND11_MODULE(_kelda_native_probes, m) {
         "nutation_matrix",
         [](double eps_a, double dpsi, double deps) { return rows(kn::nutation_matrix(eps_a, dpsi, deps)); },
         py::arg("mean_obliquity_rad"), py::arg("dpsi_rad"), py::arg("deps_rad"));
+    // The position-only evaluation that the scans use; evaluators come from _kelda_native.
+    m.def(
+        "evaluate_position",
+        [](const std::shared_ptr<kn::IEvaluator>& evaluator, double epoch) {
+            if (!evaluator) throw py::value_error("evaluate_position requires an evaluator");
+            kn::PositionVector p;
+            {
+                py::gil_scoped_release release;
+                p = evaluator->evaluate_position(epoch);
+            }
+            return py::make_tuple(p[0], p[1], p[2]);
+        },
+        py::arg("evaluator"), py::arg("epoch"));
 }
