@@ -1,5 +1,6 @@
 #include "native/evaluators/evaluator.hpp"
 
+#include <atomic>
 #include <cmath>
 #include <stdexcept>
 
@@ -8,6 +9,19 @@ namespace kelda::native {
 namespace {
 
 constexpr const char* kEpochNotFinite = "native evaluator epoch must be finite";
+
+std::atomic<std::uint64_t> next_position_key{1};
+
+// One thread's last positions, one slot per evaluator key modulo the table
+// size (evaluators built together get distinct slots; a clash only costs a
+// recomputation). Key 0 marks an empty slot.
+struct PositionSlot {
+    std::uint64_t key;
+    double epoch;
+    PositionVector position;
+};
+constexpr std::size_t kPositionSlots = 64;
+thread_local std::array<PositionSlot, kPositionSlots> thread_positions{};
 
 }  // namespace
 
@@ -25,26 +39,14 @@ StateVector IEvaluator::evaluate(double epoch) {
     return state;
 }
 
+std::uint64_t IEvaluator::new_position_key() { return next_position_key.fetch_add(1, std::memory_order_relaxed); }
+
 PositionVector IEvaluator::evaluate_position(double epoch) {
     if (!std::isfinite(epoch)) throw std::invalid_argument(kEpochNotFinite);
-    const std::uint64_t seen = position_sequence_.load(std::memory_order_acquire);
-    if ((seen & 1U) == 0) {
-        const double cached_epoch = position_epoch_.load(std::memory_order_relaxed);
-        const PositionVector cached{cached_position_[0].load(std::memory_order_relaxed),
-                                    cached_position_[1].load(std::memory_order_relaxed),
-                                    cached_position_[2].load(std::memory_order_relaxed)};
-        std::atomic_thread_fence(std::memory_order_acquire);
-        if (position_sequence_.load(std::memory_order_relaxed) == seen && cached_epoch == epoch) return cached;
-    }
+    PositionSlot& slot = thread_positions[position_key_ % kPositionSlots];
+    if (slot.key == position_key_ && slot.epoch == epoch) return slot.position;
     const PositionVector position = compute_position(epoch);
-    std::uint64_t expected = position_sequence_.load(std::memory_order_relaxed);
-    if ((expected & 1U) == 0 &&
-        position_sequence_.compare_exchange_strong(expected, expected + 1, std::memory_order_relaxed)) {
-        std::atomic_thread_fence(std::memory_order_release);
-        position_epoch_.store(epoch, std::memory_order_relaxed);
-        for (std::size_t i = 0; i < 3; ++i) cached_position_[i].store(position[i], std::memory_order_relaxed);
-        position_sequence_.store(expected + 2, std::memory_order_release);
-    }
+    slot = PositionSlot{position_key_, epoch, position};
     return position;
 }
 

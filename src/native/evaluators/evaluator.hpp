@@ -3,10 +3,8 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <mutex>
 
@@ -34,9 +32,14 @@ public:
     // The position part of evaluate(epoch), for scans that never look at a
     // velocity. Equal to evaluate(epoch)'s first three components, bit for
     // bit, but skips the velocity where the evaluator can (a Chebyshev
-    // segment then sums no derivative series). The last position is kept in
-    // a one-entry cache of its own, apart from the state's, so evaluate()
-    // still always returns a whole state. Same failures as evaluate().
+    // segment then sums no derivative series). Same failures as evaluate().
+    //
+    // Each thread keeps the last position it asked of each evaluator (in a
+    // small table of its own, apart from the state cache, so evaluate() still
+    // always returns a whole state). A scan reads it several times per epoch
+    // through a composite; kept per thread it needs no lock or atomic
+    // operation, which would also stop the processor from overlapping the
+    // series sums of the composite's operands.
     PositionVector evaluate_position(double epoch);
 
 protected:
@@ -52,13 +55,9 @@ private:
     bool cache_filled_ = false;
     double cached_epoch_ = 0.0;
     StateVector cached_state_{};
-    // The position cache is read on every step of a scan, several times per
-    // epoch through a composite, so it takes no lock: a sequence number, odd
-    // while a writer fills the entry, tells a reader whether what it copied is
-    // whole. A writer that finds another one at work leaves the entry to it.
-    std::atomic<std::uint64_t> position_sequence_{0};
-    std::atomic<double> position_epoch_{std::numeric_limits<double>::quiet_NaN()};
-    std::array<std::atomic<double>, 3> cached_position_{};
+    // Names this evaluator in the threads' position tables; never reused.
+    const std::uint64_t position_key_ = new_position_key();
+    static std::uint64_t new_position_key();
 };
 
 using EvaluatorPtr = std::shared_ptr<IEvaluator>;
