@@ -28,6 +28,9 @@ constexpr double kLunarContactWindow = 0.2;
 // A syzygy root further than this many contact limits from the reference
 // direction is not minimised (see could_be_eclipse).
 constexpr double kHopelessSeparationFactor = 2.0;
+// Arc (degrees) the Moon may travel per degree of longitude offset closed
+// near a syzygy: 1/cos(75 degrees), rounded up.
+constexpr double kPathSlackFactor = 4.0;
 // Danjon's enlargement of the Earth's shadow: the Moon's parallax plus one per cent.
 constexpr double kShadowEnlargement = 1.01;
 
@@ -129,16 +132,17 @@ private:
 // Which syzygies can be eclipses. At a root t0 of the offset the Moon and the
 // reference direction share a longitude, so their separation lies along the
 // meridian, and it can only shrink as far as the Moon's path relative to the
-// reference slants across the meridians: to sigma(t0)·cos(psi) for a path
-// inclined by psi. Seen from the Earth's centre in the equatorial or the
-// ecliptic frame psi stays below 29 degrees (the obliquity plus the lunar
-// inclination; over 1900-2100 the closest approach is never below 0.879 of
-// sigma(t0)), and a topocentric Moon's daily parallax swing keeps it below
-// some 56 degrees. So a syzygy further than twice the contact limit
-// (cos psi = 0.5 would be needed; the limit itself changes by well under a
-// per cent within the day) cannot become an eclipse, and neither its
-// minimisation nor the refinement of its root, the costliest steps of a
-// search, is worth doing.
+// reference slants across the meridians: to sigma(t0)·cos(psi) for a straight
+// path inclined by psi. Seen from the Earth's centre, in the equatorial or the
+// ecliptic frame, psi stays below 29 degrees (the obliquity plus the lunar
+// inclination): over 1900-2100 the closest approach within a day of a root is
+// never below 0.879 of sigma(t0). A topocentric Moon's path bends with the
+// daily parallax, and the ratio falls to 0.62 (the least over 1900-2100 at
+// eighteen sites from 60 S to 85 N, at the equator). So a syzygy further than
+// twice the contact limit (a ratio of 0.5 would be needed; the limit itself
+// changes by well under a per cent within the day) cannot become an eclipse,
+// and neither its minimisation nor the refinement of its root, the costliest
+// steps of a search, is worth doing.
 struct SyzygyFilter {
     const EclipseKind& kind;
     RecentPositions& recent;
@@ -154,11 +158,12 @@ struct SyzygyFilter {
     // For a bracket [t1, t2] of a sign change f1, f2 of the offset: a
     // false-position step puts an epoch te within a small offset f(te) of the
     // root. Reaching the root the Moon moves |f(te)| in longitude relative to
-    // the reference, along a path inclined by psi < 60 degrees, so at most
-    // 2|f(te)| across the sky: sigma(te) - 2|f(te)| <= sigma(t0) <=
-    // sigma(te) + 2|f(te)|. A second step is taken when the first leaves the
-    // question open. Whatever is unclear (a sample on the root, a wrap, a NaN)
-    // is refined.
+    // the reference, along a path inclined by psi < 75 degrees (far steeper
+    // than any above), so at most 4|f(te)| across the sky:
+    // sigma(te) - 4|f(te)| <= sigma(t0) <= sigma(te) + 4|f(te)|. A second
+    // step is taken when the first leaves the question open; it leaves |f(te)|
+    // at some 0.01 degree. Whatever is unclear (a sample on the root, a wrap,
+    // a NaN) is refined.
     bool worth_refining(double t1, double f1, double t2, double f2) const {
         if (!(std::fabs(f2 - f1) <= 180.0)) return false;  // the wrap across +-180 degrees, see below
         double a = t1, fa = f1, b = t2, fb = f2;
@@ -169,8 +174,9 @@ struct SyzygyFilter {
             const double f = kind.offset(p);
             const double sigma = angular_separation(kind.reference(p.sun), p.moon);
             const double limit = kHopelessSeparationFactor * kind.contact_limit(p);
-            if (sigma - 2.0 * std::fabs(f) > limit) return false;
-            if (!(sigma + 2.0 * std::fabs(f) > limit)) return true;
+            const double reach = kPathSlackFactor * std::fabs(f);
+            if (sigma - reach > limit) return false;
+            if (!(sigma + reach > limit)) return true;
             if (fa * f <= 0.0) {
                 b = t;
                 fb = f;

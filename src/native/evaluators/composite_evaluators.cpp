@@ -1,6 +1,8 @@
 #include "native/evaluators/composite_evaluators.hpp"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <stdexcept>
 #include <utility>
@@ -44,14 +46,18 @@ constexpr double kSecondStepBoundDays = 1e-15;
 
 // Whether fl(x + y) stays fl(x + y + d) for every |d| <= bound: the exact
 // error of the sum plus the bound stays inside half the spacing of doubles
-// around it (the narrower side, for a sum at a power of two).
+// around it (the narrower side, for a sum at a power of two). Normal sums only.
 bool sum_rounding_is_stable(double x, double y, double sum, double bound) {
     const double y_part = sum - x;
     const double x_part = sum - y_part;
     const double error = (x - x_part) + (y - y_part);
-    const double magnitude = std::fabs(sum);
-    const double half_spacing =
-        std::fmin(std::nextafter(magnitude, HUGE_VAL) - magnitude, magnitude - std::nextafter(magnitude, 0.0)) / 2.0;
+    const auto bits = std::bit_cast<std::uint64_t>(sum);
+    const auto exponent = static_cast<std::int64_t>((bits >> 52) & 0x7ff);
+    if (exponent <= 53 || exponent == 0x7ff) return false;  // tiny, subnormal, or not finite
+    // The spacing above |sum| is 2^(exponent - 1075); below a power of two it halves.
+    const bool power_of_two = (bits & ((std::uint64_t{1} << 52) - 1)) == 0;
+    const double spacing = std::bit_cast<double>(static_cast<std::uint64_t>(exponent - 52) << 52);
+    const double half_spacing = (power_of_two ? spacing / 2.0 : spacing) / 2.0;
     return std::fabs(error) + bound < half_spacing;
 }
 
