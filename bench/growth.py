@@ -47,8 +47,8 @@ def main():
                                               696340.0, 1737.1, 6378.1366, step)
 
     measure("find_lunar_eclipses (TT, 5-day step)", "years searched from 1900", [25, 50, 100, 150], eclipses)
-    measure("find_lunar_eclipses (TT, 1900-2050)", "samples per day (1/step)", [1, 2, 5],
-            lambda per_day: eclipses(150, 5.0 / per_day))
+    measure("find_lunar_eclipses (TT, 1900-2050)", "scan samples per 5 days (steps of 5, 2.5, 1 day)", [1, 2, 5],
+            lambda per_5_days: eclipses(150, 5.0 / per_5_days))
     measure("find_stations (Mercury, 1-day step)", "years searched from 1900", [1, 10, 100],
             lambda years: lambda: kn.find_stations(tt[1], origin, JD_1900, JD_1900 + years * YEAR, 1.0))
     measure("ecliptic_longitude_batch (Mercury)", "epochs", [100, 1_000, 10_000, 100_000],

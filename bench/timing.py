@@ -36,7 +36,7 @@ GOALS = [
     ("nutation_2000a cache miss vs erfa.nut00a", None, 3.0),
     ("ecliptic_longitude_batch, per epoch (ERFA vectorised)", None, 3.0),
     ("find_lunar_eclipses 1900-2050 in TT", "skyfield eclipselib", 20.0),
-    ("harmogram_trace_batch (", "numpy factored", 10.0),
+    ("harmogram_trace_batch (", "numpy pairwise", 10.0),
     ("to_spherical, 1,000,000 points", "numpy", 1.0),
     ("cartesian_to_spherical_bulk, 1,000,000 points", "numpy", 1.0),
 ]
