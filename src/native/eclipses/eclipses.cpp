@@ -26,7 +26,7 @@ constexpr double kMidHalfWindow = 1.0;
 constexpr double kSolarContactWindow = 0.1;
 constexpr double kLunarContactWindow = 0.2;
 // A syzygy root further than this many contact limits from the reference
-// direction is not minimised (see could_be_eclipse).
+// direction is neither refined nor minimised (see SyzygyFilter).
 constexpr double kHopelessSeparationFactor = 2.0;
 // Arc (degrees) the Moon may travel per degree of longitude offset closed
 // near a syzygy: 1/cos(75 degrees), rounded up.
@@ -147,14 +147,6 @@ struct SyzygyFilter {
     const EclipseKind& kind;
     RecentPositions& recent;
 
-    bool hopeless(const SunMoon& p, double slack_deg) const {
-        const double sigma = angular_separation(kind.reference(p.sun), p.moon);
-        return sigma - slack_deg > kHopelessSeparationFactor * kind.contact_limit(p);
-    }
-
-    // At a refined root.
-    bool could_be_eclipse(double t0) const { return !hopeless(recent.at(t0), 0.0); }
-
     // For a bracket [t1, t2] of a sign change f1, f2 of the offset: a
     // false-position step puts an epoch te within a small offset f(te) of the
     // root. Reaching the root the Moon moves |f(te)| in longitude relative to
@@ -221,7 +213,6 @@ std::vector<Event> find_eclipses(const EvaluatorPtr& sun_ptr, const EvaluatorPtr
     std::vector<Event> events;
     for (const double t0 : syzygies) {
         poll_interrupt();
-        if (!filter.could_be_eclipse(t0)) continue;
         double t_mid = t0;
         try {
             t_mid = brent_minimize(separation, t0 - kMidHalfWindow, t0 + kMidHalfWindow, kMidTolerance);
