@@ -27,8 +27,10 @@ def run():
         theirs = lambda: eclipselib.lunar_eclipses(t0, t1, eph)
         n_ours, n_theirs = len(ours()), len(theirs()[0])
         assert n_ours == n_theirs, (n_ours, n_theirs)
-        report(f"find_lunar_eclipses {label} (DE421, {n_ours} eclipses)", best_time(ours, repeat=5),
-               best_time(theirs, repeat=3), "skyfield eclipselib")
+        # Best of several trials for both: on a shared machine the least time
+        # is the one least disturbed by other work.
+        report(f"find_lunar_eclipses {label} (DE421, {n_ours} eclipses)", best_time(ours, repeat=10),
+               best_time(theirs, repeat=5), "skyfield eclipselib")
     handle.close()
 
 
