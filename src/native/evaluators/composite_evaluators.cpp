@@ -30,9 +30,35 @@ Vector combine(const Vector& a, const Vector& b, double sign) {
     return out;
 }
 
+// std::remainder(x, 2 pi), bit for bit, in a few instructions where the
+// processor fuses multiply-add. With n the nearest integer to x / 2pi the
+// remainder x - n·2pi is a double, which one fused multiply-add gives exactly;
+// an n estimated one off leaves at least pi in magnitude, so a result below pi
+// proves n. Ties, zeros and large arguments go to the library.
+__attribute__((target("fma"))) bool remainder_two_pi_fused(double x, double& r) {
+    constexpr double kInverseTwoPi = 0.15915494309189535;
+    constexpr double kRoundingShift = 6755399441055744.0;  // 1.5·2^52: adding it rounds to an integer
+    if (!(std::fabs(x) < 0x1p40)) return false;
+    const double n = (x * kInverseTwoPi + kRoundingShift) - kRoundingShift;
+    r = __builtin_fma(-n, kTwoPi, x);
+    return std::fabs(r) < kTwoPi / 2.0 && r != 0.0;
+}
+
+bool fused_multiply_add_available() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("fma");
+}
+
+double remainder_two_pi(double x) {
+    static const bool fused = fused_multiply_add_available();
+    double r;
+    if (fused && remainder_two_pi_fused(x, r)) return r;
+    return std::remainder(x, kTwoPi);
+}
+
 // TDB - TT (s) for a trial TDB epoch b, one step of the fixed-point iteration.
 double tdb_minus_tt_seconds(double b) {
-    const double m = std::remainder((b - kJ2000) * kSecondsPerDay * kMeanAnomalyRate + kMeanAnomalyJ2000, kTwoPi);
+    const double m = remainder_two_pi((b - kJ2000) * kSecondsPerDay * kMeanAnomalyRate + kMeanAnomalyJ2000);
     return kTdbAmplitudeSeconds * std::sin(m + kOrbitEccentricity * std::sin(m));
 }
 
