@@ -5,7 +5,7 @@ and over 1900-2100 with TDB segment evaluators."""
 import _kelda_native as kn
 from conftest import de421_kernel_path
 from support.evaluators import geocentric_evaluators
-from timing import best_time, report
+from timing import best_times, report
 
 R_SUN_KM, R_MOON_KM, R_EARTH_KM = 696340.0, 1737.1, 6378.1366
 JD_1900, JD_2050, JD_2100 = 2415020.5, 2469807.5, 2488069.5  # 1 January of each year
@@ -27,10 +27,10 @@ def run():
         theirs = lambda: eclipselib.lunar_eclipses(t0, t1, eph)
         n_ours, n_theirs = len(ours()), len(theirs()[0])
         assert n_ours == n_theirs, (n_ours, n_theirs)
-        # Best of several trials for both: on a shared machine the least time
-        # is the one least disturbed by other work.
-        report(f"find_lunar_eclipses {label} (DE421, {n_ours} eclipses)", best_time(ours, repeat=10),
-               best_time(theirs, repeat=5), "skyfield eclipselib")
+        # Best of several trials for both, taken in turn: on a shared machine the
+        # least time is the one least disturbed by other work.
+        ours_s, theirs_s = best_times(ours, theirs, repeat=5)
+        report(f"find_lunar_eclipses {label} (DE421, {n_ours} eclipses)", ours_s, theirs_s, "skyfield eclipselib")
     handle.close()
 
 

@@ -69,6 +69,16 @@ def best_time(fn, repeat: int = 5, number: int = 1) -> float:
     return best
 
 
+def best_times(ours, yardstick, repeat: int = 5, number: int = 1) -> tuple[float, float]:
+    """Best wall times of ours and of the yardstick, their trials taken in turn,
+    so that both meet the same moments of a shared machine's load."""
+    best_ours = best_yardstick = float("inf")
+    for _ in range(repeat):
+        best_ours = min(best_ours, best_time(ours, repeat=1, number=number))
+        best_yardstick = min(best_yardstick, best_time(yardstick, repeat=1, number=number))
+    return best_ours, best_yardstick
+
+
 def report(name: str, ours_s: float, yardstick_s: float, yardstick: str = "yardstick",
            goal: float | None = None) -> Row:
     """Print one line (our time, the yardstick's, how many times faster we are,
