@@ -258,6 +258,7 @@ std::vector<double> find_eclipse_syzygy_candidates(const EvaluatorPtr& sun_ptr, 
     const std::vector<double> extrema =
         find_extrema(separation, jd_start_tt, jd_end_tt, step_days, kCandidateTolerance, kCandidateStepError);
     for (const double t : extrema) {
+        poll_interrupt();
         const SunMoon p = positions(sun, moon, t);
         const Vec3 r = reference(p.sun);
         const double n = r.norm() * p.moon.norm();
