@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "native/geometry/coordinates.hpp"

@@ -187,4 +187,3 @@ PositionVector NegateEvaluator::compute_position(double epoch) const {
 }
 
 }  // namespace kelda::native
-
