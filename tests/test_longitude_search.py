@@ -509,6 +509,38 @@ def test_arguments_are_positional_and_typed():
     assert kn.SearchPool().run(a=0.0, b=1.0) == []
 
 
+class Stop(Exception):
+    pass
+
+
+@pytest.mark.parametrize("batch", ["ecliptic_longitude_batch", "declination_batch", "longitude_difference_batch"])
+def test_batches_stop_on_a_signal(iau2000a, de421, batch):
+    # A signal handler that raises (as Ctrl-C does) stops a long batch inside
+    # the native loop. The last epoch is NaN: a batch that ran to its end would
+    # fail on it first, and the handler's exception would follow that failure.
+    signal = pytest.importorskip("signal")
+    if not hasattr(signal, "setitimer"):
+        pytest.skip("no interval timer")
+    # some seconds of work each, were it not stopped
+    count, args = {"ecliptic_longitude_batch": (100_000, (de421[1], ORIGIN)),
+                   "declination_batch": (2_000_000, (de421[1], ORIGIN)),
+                   "longitude_difference_batch": (1_000_000, (de421[1], de421["sun"], ORIGIN))}[batch]
+    epochs = np.linspace(2415100.0, 2469700.0, count).tolist() + [math.nan]
+
+    def stop(signum, frame):
+        raise Stop
+
+    previous = signal.signal(signal.SIGALRM, stop)
+    try:
+        signal.setitimer(signal.ITIMER_REAL, 0.001)
+        with pytest.raises(Stop) as raised:
+            getattr(kn, batch)(*args, epochs)
+    finally:
+        signal.setitimer(signal.ITIMER_REAL, 0)
+        signal.signal(signal.SIGALRM, previous)
+    assert raised.value.__context__ is None
+
+
 # --- Boundaries -----------------------------------------------------------------------------
 
 @pytest.mark.parametrize("lon_a, lon_b, want", [
