@@ -158,6 +158,51 @@ def test_syzygy_candidates_cover_the_eclipses(de421):
         assert len(events) <= len(candidates) < 0.6 * 124
 
 
+# --- 1900-2100 as recorded --------------------------------------------------------
+# tests/data/de421_eclipses_1900_2100.json holds every eclipse that the finders
+# returned over 1900-2100 from DE421 (5-day step) before the scans were made
+# leaner: geocentric with TT and with TDB epochs, and seen from 60 N 25 E. The
+# searches must still return exactly these events.
+
+
+def recorded(name):
+    import json
+    from pathlib import Path
+
+    return json.loads((Path(__file__).parent / "data" / name).read_text())
+
+
+@pytest.fixture(scope="module")
+def eclipses_1900_2100():
+    return recorded("de421_eclipses_1900_2100.json")
+
+
+def same_as_recorded(events, rows):
+    got = [[e.t_mid, e.t_start, e.t_end, e.value] for e in events]
+    if kn._runtime_avx2_available():  # the machine that recorded them
+        assert got == rows
+    else:  # the scalar Chebyshev sums may differ in the last bit, and the minimiser's path with them
+        assert len(got) == len(rows)
+        for g, r in zip(got, rows):
+            assert g == pytest.approx(r, abs=1e-3)
+
+
+@pytest.mark.parametrize("case", ["tt", "tdb", "tt_topocentric_60n_25e"])
+def test_eclipses_1900_2100_are_as_recorded(de421_handle, eclipses_1900_2100, case):
+    data = eclipses_1900_2100
+    bodies = geocentric_evaluators(de421_handle, tt=case.startswith("tt"))
+    sun, moon = bodies["sun"], bodies["moon"]
+    if "topocentric" in case:
+        site = data["topocentric_site"]
+        sun, moon = (kn.TopocentricEvaluator(b, site["lat_deg"], site["lon_deg"], site["height_m"])
+                     for b in (sun, moon))
+    start, end, step, radii = data["start"], data["end"], data["step_days"], data["radii_km"]
+    same_as_recorded(kn.find_lunar_eclipses(sun, moon, start, end, radii["sun"], radii["moon"], radii["earth"], step),
+                     data[case]["lunar"])
+    same_as_recorded(kn.find_solar_eclipses(sun, moon, start, end, radii["sun"], radii["moon"], step),
+                     data[case]["solar"])
+
+
 # --- occultations -------------------------------------------------------------
 
 JD0 = 2451545.0

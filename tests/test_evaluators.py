@@ -209,3 +209,119 @@ def test_threads_share_an_evaluator_tree():
     for t in threads:
         t.join()
     assert results == [expected] * 4
+
+
+# ---------------------------------------------------------------------------
+# The position-only path of the scans
+
+
+def tdb_by_the_iteration(jd_tt):
+    """TT to TDB by the fixed-point iteration step by step (the same libm as the module)."""
+    b, previous = jd_tt, math.nan
+    for _ in range(8):
+        m = math.remainder((b - J2000) * DAY * 1.99096871e-7 + 6.239996, 6.283185307179586)
+        delta = 0.001657 * math.sin(m + 0.01671 * math.sin(m))
+        b = jd_tt + delta / DAY
+        if math.isfinite(previous) and abs(delta - previous) <= 1e-15:
+            return b
+        previous = delta
+    raise AssertionError("no convergence")
+
+
+def test_tt_to_tdb_shortcuts_give_the_iterated_epoch():
+    # The conversion stops early where the next step provably repeats the
+    # epoch, and remembers the last one; neither may change a bit. Epochs near
+    # zero and beyond 1e7 days from J2000 take the full iteration.
+    rng = np.random.default_rng(11)
+    epochs = np.concatenate([rng.uniform(2305447.5, 2597641.5, 100_000), rng.uniform(-1e7, 1e7, 20_000),
+                             rng.uniform(-1e9, 1e9, 2_000), [J2000, 0.0, -0.0, 0.5, -1e-3, 1e-300, 1e9, -1e9,
+                                                             J2000 + 1e7, J2000 - 1e7 - 1.0]])
+    for jd in epochs.tolist():
+        assert kn.TtToTdbEvaluator.convert(jd) == tdb_by_the_iteration(jd), jd
+        assert kn.TtToTdbEvaluator.convert(jd) == tdb_by_the_iteration(jd), jd  # the remembered value
+
+
+@pytest.fixture(scope="module")
+def type3_segment(tmp_path_factory):
+    """A segment of SPK type 3, whose positions the state sums component by component."""
+    from support.kernels import chebyshev_words, spk_array, write_spk
+
+    rng = np.random.default_rng(4)
+    coefficients = rng.normal(size=(4, 6, 11)) / (1.0 + np.arange(11)) ** 2 * 1e5
+    init, intlen = -8 * DAY, 4 * DAY
+    path = write_spk(tmp_path_factory.mktemp("type3") / "t3.bsp",
+                     [spk_array(301, 3, 1, 3, init, init + 4 * intlen, chebyshev_words(init, intlen, coefficients))])
+    handle = kn.open_spk_kernel(str(path))
+    _, _, _, _, _, data_type, start, end = handle.catalog()["summaries"][0]["descriptor"]
+    yield handle.load_segment_evaluator(start, end, data_type)
+    handle.close()
+
+
+def position_cases(de421, type3):
+    sun, moon = de421["sun"], de421["moon"]
+    return {
+        "type 2 segments behind TT, relative and sum": sun,
+        "type 3 segment": type3,
+        "negated": kn.NegateEvaluator(moon),
+        "topocentric": kn.TopocentricEvaluator(moon, 52.0, 13.0, 40.0),
+        "type 13": kn.Type13Evaluator([J2000 - 10, J2000, J2000 + 10], list(np.arange(18.0) ** 1.5), 3),
+        "Chebyshev": linear_chebyshev(),
+        "fixed star": kn.FixedStarEvaluator(10.0, 20.0, 3.0, -4.0, 50.0, 12.0),
+    }
+
+
+def test_positions_are_the_states_first_half(de421_tt, type3_segment):
+    probes = pytest.importorskip("_kelda_native_probes")
+    epochs = [J2000, J2000 + 0.25, J2000 + 1.0, J2000 + 1.7, J2000 + 2.0]  # inside every coverage
+    for name, ev in position_cases(de421_tt, type3_segment).items():
+        for t in epochs:
+            # position first, then the state, then both again: the two caches
+            # neither mix nor go stale, and the state keeps its velocity
+            position = probes.evaluate_position(ev, t)
+            state = ev.evaluate(t)
+            assert position == tuple(state[:3]), (name, t)
+            assert probes.evaluate_position(ev, t) == position
+            assert ev.evaluate(t) == state
+        if name not in ("Chebyshev", "fixed star"):  # these two have no velocity
+            assert any(v != 0.0 for v in ev.evaluate(epochs[1])[3:]), name
+
+
+def test_position_errors(de421_tt, type3_segment):
+    probes = pytest.importorskip("_kelda_native_probes")
+    a = linear_chebyshev()
+    cases = [
+        (a, math.nan, "native evaluator epoch must be finite"),
+        (kn.TtToTdbEvaluator(a), math.inf, "native evaluator epoch must be finite"),
+        (a, J2000 + 3.0, "ChebyshevEvaluator epoch is outside payload coverage"),
+        (type3_segment, J2000 + 100.0, "SPK evaluator epoch is outside descriptor coverage"),
+        (kn.RelativeEvaluator(a, None), J2000, "RelativeEvaluator requires first and second evaluators"),
+        (kn.SumEvaluator(None, a), J2000, "SumEvaluator requires first and second evaluators"),
+    ]
+    for ev, t, message in cases:
+        with pytest.raises(ValueError, match=f"^{message}$"):
+            probes.evaluate_position(ev, t)
+    # A failure leaves the cached position as it was.
+    assert probes.evaluate_position(a, J2000 + 0.5) == tuple(a.evaluate(J2000 + 0.5)[:3])
+
+
+def test_threads_share_position_caches(de421_tt):
+    # Threads reading and filling the same lock-free position caches at
+    # different epochs each get their own epoch's position.
+    probes = pytest.importorskip("_kelda_native_probes")
+    tree = de421_tt["sun"]
+    epochs = list(np.linspace(J2000, J2000 + 30.0, 3000))
+    expected = [tuple(s[:3]) for s in tree.evaluate_batch(epochs)]
+    results = {}
+
+    def work(k):
+        order = epochs[k * 750:] + epochs[:k * 750]  # each thread starts elsewhere
+        results[k] = {t: probes.evaluate_position(tree, t) for t in order}
+
+    threads = [threading.Thread(target=work, args=(k,)) for k in range(4)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert len(results) == 4
+    for got in results.values():
+        assert [got[t] for t in epochs] == expected

@@ -192,6 +192,28 @@ def test_angular_separation_and_declination(de421, sky):
         assert got == pytest.approx(m.separation_from(s).degrees, abs=1e-9)
 
 
+def test_events_1900_2100_are_as_recorded(de421_handle):
+    # Recorded from DE421 with TT epochs before the searches were made to
+    # evaluate positions only (tests/data/de421_longitude_events_1900_2100.json).
+    import json
+    from pathlib import Path
+
+    from support.evaluators import geocentric_evaluators
+
+    data = json.loads((Path(__file__).parent / "data" / "de421_longitude_events_1900_2100.json").read_text())
+    b = geocentric_evaluators(de421_handle, tt=True)
+    start, end = data["start"], data["end"]
+    got = {"ingresses_mercury_1d": kn.find_ingresses(b[1], ORIGIN, start, end, 1.0),
+           "stations_mercury_1d": kn.find_stations(b[1], ORIGIN, start, end, 1.0),
+           "conjunctions_sun_moon_2d": kn.find_conjunctions(b["sun"], b["moon"], ORIGIN, start, end, 2.0),
+           "aspects_mars_jupiter_90_5d": kn.find_aspects(b[4], b[5], ORIGIN, 90.0, start, end, 5.0)}
+    for name, epochs in got.items():
+        if kn._runtime_avx2_available():  # the machine that recorded them
+            assert epochs == data[name], name
+        else:  # the scalar Chebyshev sums may differ in the last bit
+            assert epochs == pytest.approx(data[name], abs=1e-8), name
+
+
 # --- ecliptic_longitude_batch against ERFA -----------------------------------------------
 
 def erfa_true_frame(jd_tt):
@@ -485,6 +507,38 @@ def test_arguments_are_positional_and_typed():
     with pytest.raises(TypeError):
         kn.SearchPool().add_station_task(E, "observer")
     assert kn.SearchPool().run(a=0.0, b=1.0) == []
+
+
+class Stop(Exception):
+    pass
+
+
+@pytest.mark.parametrize("batch", ["ecliptic_longitude_batch", "declination_batch", "longitude_difference_batch"])
+def test_batches_stop_on_a_signal(iau2000a, de421, batch):
+    # A signal handler that raises (as Ctrl-C does) stops a long batch inside
+    # the native loop. The last epoch is NaN: a batch that ran to its end would
+    # fail on it first, and the handler's exception would follow that failure.
+    signal = pytest.importorskip("signal")
+    if not hasattr(signal, "setitimer"):
+        pytest.skip("no interval timer")
+    # some seconds of work each, were it not stopped
+    count, args = {"ecliptic_longitude_batch": (100_000, (de421[1], ORIGIN)),
+                   "declination_batch": (2_000_000, (de421[1], ORIGIN)),
+                   "longitude_difference_batch": (1_000_000, (de421[1], de421["sun"], ORIGIN))}[batch]
+    epochs = np.linspace(2415100.0, 2469700.0, count).tolist() + [math.nan]
+
+    def stop(signum, frame):
+        raise Stop
+
+    previous = signal.signal(signal.SIGALRM, stop)
+    try:
+        signal.setitimer(signal.ITIMER_REAL, 0.001)
+        with pytest.raises(Stop) as raised:
+            getattr(kn, batch)(*args, epochs)
+    finally:
+        signal.setitimer(signal.ITIMER_REAL, 0)
+        signal.signal(signal.SIGALRM, previous)
+    assert raised.value.__context__ is None
 
 
 # --- Boundaries -----------------------------------------------------------------------------

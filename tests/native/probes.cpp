@@ -4,10 +4,12 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "native/evaluators/evaluator.hpp"
 #include "native/math/vector_math.hpp"
 #include "native/math/vector_math_lanes.hpp"
 #include "native/time/nutation.hpp"
@@ -99,4 +101,17 @@ PYBIND11_MODULE(_kelda_native_probes, m) {
             return out;
         },
         py::arg("isa"), py::arg("a"));
+    // The position-only evaluation that the scans use; evaluators come from _kelda_native.
+    m.def(
+        "evaluate_position",
+        [](const std::shared_ptr<kn::IEvaluator>& evaluator, double epoch) {
+            if (!evaluator) throw py::value_error("evaluate_position requires an evaluator");
+            kn::PositionVector p;
+            {
+                py::gil_scoped_release release;
+                p = evaluator->evaluate_position(epoch);
+            }
+            return py::make_tuple(p[0], p[1], p[2]);
+        },
+        py::arg("evaluator"), py::arg("epoch"));
 }

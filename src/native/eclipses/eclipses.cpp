@@ -1,7 +1,9 @@
 #include "native/eclipses/eclipses.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "native/geometry/coordinates.hpp"
@@ -23,6 +25,12 @@ constexpr double kMidHalfWindow = 1.0;
 // Width (days) of the window on each side of the minimum searched for a contact.
 constexpr double kSolarContactWindow = 0.1;
 constexpr double kLunarContactWindow = 0.2;
+// A syzygy root further than this many contact limits from the reference
+// direction is neither refined nor minimised (see SyzygyFilter).
+constexpr double kHopelessSeparationFactor = 2.0;
+// Arc (degrees) the Moon may travel per degree of longitude offset closed
+// near a syzygy: 1/cos(75 degrees), rounded up.
+constexpr double kPathSlackFactor = 4.0;
 // Danjon's enlargement of the Earth's shadow: the Moon's parallax plus one per cent.
 constexpr double kShadowEnlargement = 1.01;
 
@@ -37,9 +45,10 @@ struct SunMoon {
     Vec3 moon;
 };
 
+// The scans use positions alone, so no velocity is computed for them.
 SunMoon positions(IEvaluator& sun, IEvaluator& moon, double t) {
-    const StateVector s = sun.evaluate(t);
-    const StateVector m = moon.evaluate(t);
+    const PositionVector s = sun.evaluate_position(t);
+    const PositionVector m = moon.evaluate_position(t);
     return {{s[0], s[1], s[2]}, {m[0], m[1], m[2]}};
 }
 
@@ -90,34 +99,120 @@ struct EclipseKind {
     }
 };
 
+// The positions at the last few epochs of one search. The refinements come
+// back to epochs just evaluated (the ends of a bracket, the minimum found,
+// the ends of a contact window); the evaluators keep only their last epoch.
+class RecentPositions {
+public:
+    RecentPositions(IEvaluator& sun, IEvaluator& moon) : sun_(sun), moon_(moon) { epochs_.fill(kNever); }
+
+    SunMoon at(double t) {
+        for (std::size_t i = 0; i < kSize; ++i) {
+            if (epochs_[i] == t) return values_[i];
+        }
+        const SunMoon p = positions(sun_, moon_, t);
+        next_ = (next_ + 1) % kSize;
+        epochs_[next_] = t;
+        values_[next_] = p;
+        return p;
+    }
+
+private:
+    static constexpr std::size_t kSize = 4;
+    // Equal to no epoch, so an empty slot never answers (nor does a NaN
+    // epoch, which goes on to the evaluators and their refusal).
+    static constexpr double kNever = std::numeric_limits<double>::quiet_NaN();
+    IEvaluator& sun_;
+    IEvaluator& moon_;
+    std::array<double, kSize> epochs_{};
+    std::array<SunMoon, kSize> values_{};
+    std::size_t next_ = 0;
+};
+
+// Which syzygies can be eclipses. At a root t0 of the offset the Moon and the
+// reference direction share a longitude, so their separation lies along the
+// meridian, and it can only shrink as far as the Moon's path relative to the
+// reference slants across the meridians: to sigma(t0)·cos(psi) for a straight
+// path inclined by psi. Seen from the Earth's centre, in the equatorial or the
+// ecliptic frame, psi stays below 29 degrees (the obliquity plus the lunar
+// inclination): over 1900-2100 the closest approach within a day of a root is
+// never below 0.879 of sigma(t0). A topocentric Moon's path bends with the
+// daily parallax, and the ratio falls to 0.62 (the least over 1900-2100 at
+// eighteen sites from 60 S to 85 N, at the equator). So a syzygy further than
+// twice the contact limit (a ratio of 0.5 would be needed; the limit itself
+// changes by well under a per cent within the day) cannot become an eclipse,
+// and neither its minimisation nor the refinement of its root, the costliest
+// steps of a search, is worth doing.
+struct SyzygyFilter {
+    const EclipseKind& kind;
+    RecentPositions& recent;
+
+    // For a bracket [t1, t2] of a sign change f1, f2 of the offset: a
+    // false-position step puts an epoch te within a small offset f(te) of the
+    // root. Reaching the root the Moon moves |f(te)| in longitude relative to
+    // the reference, along a path inclined by psi < 75 degrees (far steeper
+    // than any above), so at most 4|f(te)| across the sky:
+    // sigma(te) - 4|f(te)| <= sigma(t0) <= sigma(te) + 4|f(te)|. A second
+    // step is taken when the first leaves the question open; it leaves |f(te)|
+    // at some 0.01 degree. Whatever is unclear (a sample on the root, a wrap,
+    // a NaN) is refined.
+    bool worth_refining(double t1, double f1, double t2, double f2) const {
+        if (!(std::fabs(f2 - f1) <= 180.0)) return false;  // the wrap across +-180 degrees, see below
+        double a = t1, fa = f1, b = t2, fb = f2;
+        for (int step = 0; step < 2; ++step) {
+            const double t = a - fa * (b - a) / (fb - fa);
+            if (!(t > a && t < b)) return true;
+            const SunMoon p = recent.at(t);
+            const double f = kind.offset(p);
+            const double sigma = angular_separation(kind.reference(p.sun), p.moon);
+            const double limit = kHopelessSeparationFactor * kind.contact_limit(p);
+            const double reach = kPathSlackFactor * std::fabs(f);
+            if (sigma - reach > limit) return false;
+            if (!(sigma + reach > limit)) return true;
+            if (fa * f <= 0.0) {
+                b = t;
+                fb = f;
+            } else {
+                a = t;
+                fa = f;
+            }
+        }
+        return true;
+    }
+};
+
 std::vector<Event> find_eclipses(const EvaluatorPtr& sun_ptr, const EvaluatorPtr& moon_ptr, double jd_start,
                                  double jd_end, double dt_days, const EclipseKind& kind, const char* missing_error) {
     if (!sun_ptr || !moon_ptr) throw std::invalid_argument(missing_error);
     if (!std::isfinite(jd_start) || !std::isfinite(jd_end)) throw std::invalid_argument(kEpochError);
-    IEvaluator& sun = *sun_ptr;
-    IEvaluator& moon = *moon_ptr;
+    RecentPositions recent(*sun_ptr, *moon_ptr);
+    const SyzygyFilter filter{kind, recent};
 
     const auto separation = [&](double t) {
-        const SunMoon p = positions(sun, moon, t);
+        const SunMoon p = recent.at(t);
         return angular_separation(kind.reference(p.sun), p.moon);
     };
     const auto contact = [&](double t) {
-        const SunMoon p = positions(sun, moon, t);
+        const SunMoon p = recent.at(t);
         return angular_separation(kind.reference(p.sun), p.moon) - kind.contact_limit(p);
     };
-    const auto offset = [&](double t) { return kind.offset(positions(sun, moon, t)); };
+    const auto offset = [&](double t) { return kind.offset(recent.at(t)); };
 
     // The offset also changes sign where it wraps across +-180 degrees, half a
     // month from each syzygy. The separation there is near 180 degrees and no
     // eclipse can be found, so such a bracket (its ends more than half a turn
     // apart) is passed over instead of being refined onto the jump; this
-    // halves the work of a search.
-    const auto not_a_wrap = [](double f1, double f2) { return std::fabs(f2 - f1) <= 180.0; };
+    // halves the work of a search. So is a bracket whose syzygy is too far
+    // from the reference direction.
+    const auto worth_refining = [&filter](double t1, double f1, double t2, double f2) {
+        return filter.worth_refining(t1, f1, t2, f2);
+    };
     const std::vector<double> syzygies =
-        find_roots(offset, jd_start, jd_end, dt_days, kSyzygyRootTolerance, kind.step_error, not_a_wrap);
+        find_roots(offset, jd_start, jd_end, dt_days, kSyzygyRootTolerance, kind.step_error, worth_refining);
 
     std::vector<Event> events;
     for (const double t0 : syzygies) {
+        poll_interrupt();
         double t_mid = t0;
         try {
             t_mid = brent_minimize(separation, t0 - kMidHalfWindow, t0 + kMidHalfWindow, kMidTolerance);
@@ -125,7 +220,7 @@ std::vector<Event> find_eclipses(const EvaluatorPtr& sun_ptr, const EvaluatorPtr
             t_mid = t0;  // e.g. the bracket reaches beyond the ephemeris
         }
 
-        const SunMoon p = positions(sun, moon, t_mid);
+        const SunMoon p = recent.at(t_mid);
         const double sigma = angular_separation(kind.reference(p.sun), p.moon);
         if (!(kind.contact_limit(p) > sigma)) continue;
 
@@ -163,6 +258,7 @@ std::vector<double> find_eclipse_syzygy_candidates(const EvaluatorPtr& sun_ptr, 
     const std::vector<double> extrema =
         find_extrema(separation, jd_start_tt, jd_end_tt, step_days, kCandidateTolerance, kCandidateStepError);
     for (const double t : extrema) {
+        poll_interrupt();
         const SunMoon p = positions(sun, moon, t);
         const Vec3 r = reference(p.sun);
         const double n = r.norm() * p.moon.norm();

@@ -21,10 +21,11 @@ struct Sight {
     Vec3 second;  // target 2 from the observer
 };
 
+// Positions only: the search never looks at a velocity.
 Sight sight(IEvaluator& target1, IEvaluator& target2, IEvaluator& observer, double t) {
-    const StateVector p1 = target1.evaluate(t);
-    const StateVector p2 = target2.evaluate(t);
-    const StateVector o = observer.evaluate(t);
+    const PositionVector p1 = target1.evaluate_position(t);
+    const PositionVector p2 = target2.evaluate_position(t);
+    const PositionVector o = observer.evaluate_position(t);
     return {{p1[0] - o[0], p1[1] - o[1], p1[2] - o[2]}, {p2[0] - o[0], p2[1] - o[1], p2[2] - o[2]}};
 }
 
@@ -51,6 +52,7 @@ std::vector<OccultationEvent> find_occultations(IEvaluator& target1, double r1_k
 
     std::vector<OccultationEvent> events;
     for (const double t : extrema) {
+        poll_interrupt();
         const Sight s = sight(target1, target2, observer, t);
         const double sigma = angular_separation(s.first, s.second);
         const double s1 = angular_radius(r1_km, s.first.norm());

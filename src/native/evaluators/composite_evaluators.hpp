@@ -1,7 +1,7 @@
 // Evaluators built on other evaluators: a TT-to-TDB time-scale adaptor, the
 // difference and sum of two states, and the negated state. Each keeps its
 // operands alive by shared reference and reaches them only through their
-// cached evaluate().
+// cached evaluate() (or evaluate_position() when only a position is asked).
 #pragma once
 
 #include "native/evaluators/evaluator.hpp"
@@ -23,6 +23,7 @@ public:
 
 protected:
     StateVector compute_state(double jd_tt) const override;
+    PositionVector compute_position(double jd_tt) const override;
 
 private:
     EvaluatorPtr raw_;
@@ -37,6 +38,7 @@ public:
 
 protected:
     StateVector compute_state(double epoch) const override;
+    PositionVector compute_position(double epoch) const override;
 
 private:
     EvaluatorPtr first_;
@@ -51,6 +53,7 @@ public:
 
 protected:
     StateVector compute_state(double epoch) const override;
+    PositionVector compute_position(double epoch) const override;
 
 private:
     EvaluatorPtr first_;
@@ -64,6 +67,7 @@ public:
 
 protected:
     StateVector compute_state(double epoch) const override;
+    PositionVector compute_position(double epoch) const override;
 
 private:
     EvaluatorPtr source_;

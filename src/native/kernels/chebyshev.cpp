@@ -103,9 +103,16 @@ RecordSelection select_chebyshev_record(double init, double intlen, std::int64_t
                                         double jd2) {
     const double a = (jd - kJ2000) * kSecondsPerDay - init;
     const double q1 = std::floor(a / intlen);
-    const double b = jd2 * kSecondsPerDay;
-    const double q2 = std::floor(b / intlen);
-    const double r = (a - intlen * q1) + (b - intlen * q2);
+    // Most callers pass the epoch whole (jd2 = 0): then, for a finite
+    // interval, the second part adds exactly +0 to the remainder and nothing
+    // to the index, and its division is skipped.
+    double r = (a - intlen * q1) + 0.0;
+    double q2 = 0.0;
+    if (jd2 != 0.0 || !std::isfinite(intlen)) {
+        const double b = jd2 * kSecondsPerDay;
+        q2 = std::floor(b / intlen);
+        r = (a - intlen * q1) + (b - intlen * q2);
+    }
     const double q3 = std::floor(r / intlen);
     const double index = q1 + q2 + q3;
     // Tested on the double, before any conversion: a corrupt interval or huge

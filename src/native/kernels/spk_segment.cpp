@@ -47,6 +47,27 @@ std::array<double, 3> spk_segment_position(const SpkSegment& segment, double jd,
     return position;
 }
 
+PositionVector spk_segment_state_position(const SpkSegment& segment, double jd, double jd2) {
+    check_coverage(segment, jd, jd2);
+    if (segment.data_type == 13) {
+        const StateVector state = type13_state(segment, jd + jd2);
+        return {state[0], state[1], state[2]};
+    }
+    const ChebyshevPayload& p = segment.chebyshev;
+    double s = 0.0;
+    const double* record = selected_record(p, jd, jd2, s);
+    const auto n = static_cast<std::size_t>(p.coefficient_count);
+    PositionVector position{};
+    if (p.component_count == 6) {
+        // The state sums the six series of type 3 one by one; so do these three.
+        for (std::size_t c = 0; c < 3; ++c) position[c] = chebyshev_value(record + c * n, n, p.order, s);
+        return position;
+    }
+    // The values of the series with and without the derivative are the same sums.
+    chebyshev_record(record, 3, n, p.order, s, position.data());
+    return position;
+}
+
 StateVector spk_segment_state(const SpkSegment& segment, double jd, double jd2) {
     check_coverage(segment, jd, jd2);
     if (segment.data_type == 13) return type13_state(segment, jd + jd2);

@@ -29,6 +29,11 @@ std::array<double, 3> spk_segment_position(const SpkSegment& segment, double jd,
 // stored) for type 3.
 StateVector spk_segment_state(const SpkSegment& segment, double jd, double jd2);
 
+// The first three components of spk_segment_state, bit for bit, without the
+// velocity series or derivatives (spk_segment_position may take a vector
+// path for type 3 that differs from the state's in the last bit).
+PositionVector spk_segment_state_position(const SpkSegment& segment, double jd, double jd2);
+
 // An IEvaluator over a segment held in memory. Immutable once built and
 // independent of the file or handle it came from.
 class SpkSegmentEvaluator final : public IEvaluator {
@@ -47,6 +52,9 @@ public:
 
 protected:
     StateVector compute_state(double epoch) const override { return spk_segment_state(segment_, epoch, 0.0); }
+    PositionVector compute_position(double epoch) const override {
+        return spk_segment_state_position(segment_, epoch, 0.0);
+    }
 
 private:
     SpkSegment segment_;

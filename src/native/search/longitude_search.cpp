@@ -24,13 +24,17 @@ constexpr double kWrapStepLimitDeg = 1440.0;
 // Width of a zodiacal sign; the ingress offset lies in (-15, 15].
 constexpr double kSignDeg = 30.0;
 
-Vec3 position(const StateVector& s) { return {s[0], s[1], s[2]}; }
+// The measurements and searches other than stations use positions alone,
+// so they ask the evaluators for no velocity.
+Vec3 position_at(IEvaluator& e, double t) {
+    const PositionVector p = e.evaluate_position(t);
+    return {p[0], p[1], p[2]};
+}
 
 // Position of a - o at t, evaluating a then o.
 Vec3 relative_position(IEvaluator& a, IEvaluator& o, double t) {
-    const StateVector sa = a.evaluate(t);
-    const StateVector so = o.evaluate(t);
-    return position(sa) - position(so);
+    const Vec3 pa = position_at(a, t);
+    return pa - position_at(o, t);
 }
 
 // A caller's angle unchanged when it is within a few turns, else reduced
@@ -102,25 +106,28 @@ void check_scan(double start, double end, double step, const char* step_error) {
 }
 
 double longitude_difference(IEvaluator& a, IEvaluator& b, IEvaluator& o, double t) {
-    const StateVector sa = a.evaluate(t);
-    const StateVector sb = b.evaluate(t);
-    const StateVector so = o.evaluate(t);
-    return wrap_degrees(plain_longitude(position(sa) - position(so)) - plain_longitude(position(sb) - position(so)));
+    const Vec3 pa = position_at(a, t);
+    const Vec3 pb = position_at(b, t);
+    const Vec3 po = position_at(o, t);
+    return wrap_degrees(plain_longitude(pa - po) - plain_longitude(pb - po));
 }
 
 std::vector<double> longitude_difference_batch(IEvaluator& a, IEvaluator& b, IEvaluator& o,
                                                const std::vector<double>& epochs) {
     std::vector<double> out;
     out.reserve(epochs.size());
-    for (const double t : epochs) out.push_back(longitude_difference(a, b, o, t));
+    for (const double t : epochs) {
+        poll_interrupt();
+        out.push_back(longitude_difference(a, b, o, t));
+    }
     return out;
 }
 
 double angular_separation(IEvaluator& a, IEvaluator& b, IEvaluator& o, double t) {
-    const StateVector sa = a.evaluate(t);
-    const StateVector sb = b.evaluate(t);
-    const StateVector so = o.evaluate(t);
-    return angular_separation(position(sa) - position(so), position(sb) - position(so));
+    const Vec3 pa = position_at(a, t);
+    const Vec3 pb = position_at(b, t);
+    const Vec3 po = position_at(o, t);
+    return angular_separation(pa - po, pb - po);
 }
 
 std::vector<double> ecliptic_longitude_batch(IEvaluator& a, IEvaluator& o, const std::vector<double>& epochs) {
@@ -128,6 +135,7 @@ std::vector<double> ecliptic_longitude_batch(IEvaluator& a, IEvaluator& o, const
     std::vector<double> out;
     out.reserve(epochs.size());
     for (const double t : epochs) {
+        poll_interrupt();
         const Vec3 v = relative_position(a, o, t);
         out.push_back(longitude_of_date(v, t, nutation.lookup(t)));
     }
@@ -138,6 +146,7 @@ std::vector<double> declination_batch(IEvaluator& a, IEvaluator& o, const std::v
     std::vector<double> out;
     out.reserve(epochs.size());
     for (const double t : epochs) {
+        poll_interrupt();
         const Vec3 v = relative_position(a, o, t);
         out.push_back(std::asin(v.z / v.norm()) * kRadToDeg);
     }

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <functional>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -230,7 +231,8 @@ struct AnyBracket {
 // last step is shortened to end at b. A sample that lands on a root reports
 // it for both steps that share it; a NaN sample brackets nothing. A bracket
 // whose end values fail keep(f(t), f(t + dt)) is passed over unrefined (the
-// jump of a wrapped angle, say). Throws std::invalid_argument(scan_error) when
+// jump of a wrapped angle, say); a keep that takes four arguments is asked
+// keep(t, f(t), t + dt, f(t + dt)), so that it may look inside the bracket. Throws std::invalid_argument(scan_error) when
 // a or b is not finite, or when a step does not advance the scan (dt zero,
 // negative, NaN, or below the spacing of doubles at t). Stops with Interrupted
 // when the interrupt hook asks it to.
@@ -248,7 +250,15 @@ std::vector<double> find_roots(F f, double a, double b, double dt, double tol,
         const double t2 = std::fmin(t + dt, b);
         if (!(t2 > t)) throw std::invalid_argument(scan_error);
         const double f2 = f(t2);
-        if (ft * f2 <= 0.0 && keep(ft, f2)) roots.push_back(brent_root(std::ref(f), t, t2, tol, kBrentIterations));
+        if (ft * f2 <= 0.0) {
+            bool refine;
+            if constexpr (std::is_invocable_v<Keep&, double, double, double, double>) {
+                refine = keep(t, ft, t2, f2);
+            } else {
+                refine = keep(ft, f2);
+            }
+            if (refine) roots.push_back(brent_root(std::ref(f), t, t2, tol, kBrentIterations));
+        }
         t = t2;
         ft = f2;
     }
