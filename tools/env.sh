@@ -78,6 +78,8 @@ build_root() {
     apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq debootstrap >&2
   fi
   local pkgs; pkgs=$(package_list | tr ' ' ',' | sed 's/,$//')
+  # The stamp of the list being installed, taken now: the list may change meanwhile.
+  local wanted; wanted=$(stamp)
   if [ ! -x "$root/usr/bin/python3.14" ]; then
     say "creating Debian sid root in $root (a few minutes, once)"
     rm -rf "$root.partial"
@@ -100,7 +102,7 @@ build_root() {
     in_root "$venv/bin/python" -m pip install -q --disable-pip-version-check "$x" >&2 \
       || say "PyPI extra $x not installed (tests that need it will skip)"
   done
-  stamp > "$root/.kelda-stamp"
+  echo "$wanted" > "$root/.kelda-stamp"
   say "sid root ready"
 }
 
