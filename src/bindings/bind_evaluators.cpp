@@ -69,12 +69,13 @@ py::list state_rows(const std::vector<kn::StateVector>& states) {
 using State = py::typing::List<float>;
 using States = py::typing::List<State>;
 
-// The epoch that failed and, for a segment, the span it covers.
+// For a segment, the epoch that failed and the span the segment covers;
+// other evaluators know no coverage to add.
 std::string evaluate_note(const kn::IEvaluator& self, double jd) {
     if (const auto* segment = dynamic_cast<const kn::SpkSegmentEvaluator*>(&self)) {
         return epoch_note(jd, "TDB", segment->start_jd(), segment->end_jd());
     }
-    return epoch_note(jd, "");
+    return {};
 }
 
 constexpr const char* kStateDoc = R"(    [x, y, z, vx, vy, vz]: position in km and velocity in km per day (km per

@@ -68,13 +68,13 @@ std::string segment_note(const kn::SpkSegmentEvaluator& segment, double jd, doub
     return epoch_note(jd + jd2, "TDB", segment.start_jd(), segment.end_jd());
 }
 
-// The epoch, and the segment's coverage when the segment can be had.
+// The epoch and the segment's coverage, when the segment can be had.
 std::string handle_note(kn::SpkKernelHandle& handle, const kn::SpkSegmentKey& key, double jd, double jd2) {
     try {
         const auto segment = without_gil([&] { return handle.segment_evaluator(key); });
         return segment_note(*segment, jd, jd2);
     } catch (const std::exception&) {
-        return epoch_note(jd + jd2, "TDB");
+        return {};  // the failure is the segment's, not the epoch's
     }
 }
 

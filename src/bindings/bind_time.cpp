@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "bindings/notes.hpp"
 #include "bindings/registration.hpp"
 #include "bindings/sequences.hpp"
 #include "native/time/calendar.hpp"
@@ -59,7 +60,12 @@ void register_calendar(py::module_& m) {
 }
 
 void register_leap_seconds(py::module_& m) {
-    m.def("load_naif_lsk", &kn::load_naif_lsk, py::arg("path"));
+    m.def(
+        "load_naif_lsk",
+        [](const FilePath& path) {
+            with_note([&] { kn::load_naif_lsk(path.value); }, [&] { return file_note(path); });
+        },
+        py::arg("path"));
     m.def("jd_utc_to_et_seconds_past_j2000", &kn::jd_utc_to_et_seconds_past_j2000, py::arg("jd_utc"));
 }
 

@@ -1,5 +1,6 @@
 #include "bindings/notes.hpp"
 
+#include <cmath>
 #include <stdexcept>
 
 namespace kelda::bindings {
@@ -19,6 +20,7 @@ std::string jd_text(double jd) { return py::repr(py::float_(jd)); }
 }  // namespace
 
 void add_note(py::error_already_set& e, const std::string& note) {
+    if (note.empty()) return;
     const py::object value = e.value();
     if (value && py::hasattr(value, "add_note")) value.attr("add_note")(note);
 }
@@ -54,12 +56,15 @@ void rethrow_with_note(const std::string& note) {
 }
 
 std::string epoch_note(double jd, const char* scale) {
+    // A non-finite epoch is refused for itself; the note would only repeat it.
+    if (!std::isfinite(jd)) return {};
     std::string note = "epoch: JD " + jd_text(jd);
     if (*scale != '\0') note += std::string(" ") + scale;
     return note;
 }
 
 std::string epoch_note(double jd, const char* scale, double start_jd, double end_jd) {
+    if (!std::isfinite(jd)) return {};
     return epoch_note(jd, scale) + "; coverage: JD " + jd_text(start_jd) + " to " + jd_text(end_jd) + " " + scale;
 }
 

@@ -26,7 +26,8 @@ void add_note(py::error_already_set& e, const std::string& note);
 // inside a catch block), with note added; rethrows what it does not translate.
 [[noreturn]] void rethrow_with_note(const std::string& note);
 
-// Runs f; a failure leaves with the note that make_note() returns. Call with
+// Runs f; a failure leaves with the note that make_note() returns (none when
+// it is empty). Call with
 // the interpreter lock held (f may release it inside).
 template <class F, class Note>
 decltype(auto) with_note(F&& f, Note&& make_note) {
@@ -39,7 +40,8 @@ decltype(auto) with_note(F&& f, Note&& make_note) {
 
 inline std::string file_note(const FilePath& path) { return "file: " + path.value; }
 
-// "epoch: JD 2451545.0 TDB", with the coverage when known.
+// "epoch: JD 2451545.0 TDB", with the coverage when known; empty for a
+// non-finite epoch, which its own message already names.
 std::string epoch_note(double jd, const char* scale);
 std::string epoch_note(double jd, const char* scale, double start_jd, double end_jd);
 
