@@ -157,8 +157,8 @@ def test_missing_file_and_wrong_argument_type(tmp_path):
         kn.read_daf_catalog(str(tmp_path / "absent.bsp"))
     with pytest.raises(TypeError):
         kn.read_daf_catalog(42)
-    with pytest.raises(TypeError):
-        kn.read_daf_catalog(path=str(tmp_path))  # the path is positional only
+    with pytest.raises(RuntimeError, match="^unable to open DAF file(\n|$)"):
+        kn.read_daf_catalog(path=tmp_path / "absent.bsp")  # by keyword, as a pathlib.Path
 
 
 def test_lock_is_released_while_reading(de421_path):

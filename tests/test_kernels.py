@@ -680,5 +680,5 @@ def test_pck_handle_queries(pck_path):
 def test_pck_non_finite_angles(tmp_path):
     c = np.full((1, 3, 2), 1e308)
     path = write_pck(tmp_path / "inf.bpc", [pck_array(3000, 1, 0.0, 100.0, chebyshev_words(0.0, 100.0, c))])
-    with pytest.raises(RuntimeError, match="^PCK type 2 evaluation produced non-finite Euler angles(\n|$)"):
+    with pytest.raises(RuntimeError, match="^PCK type 2 evaluation produced non-finite Euler angles$"):
         kn.open_pck_kernel(str(path)).euler_angles(J2000 + 100 / DAY, 3000)

@@ -97,7 +97,7 @@ constructor.)")
         .def(
             "evaluate",
             [](kn::IEvaluator& self, double jd) -> State {
-                return state_list(with_note([&] { return without_gil([&] { return self.evaluate(jd); }); },
+                return state_list(with_epoch_note([&] { return without_gil([&] { return self.evaluate(jd); }); },
                                             [&] { return evaluate_note(self, jd); }));
             },
             py::arg("jd"),

@@ -82,7 +82,7 @@ Raises:
         .def(
             "euler_angles",
             [](kn::PckKernelHandle& self, double jd_tdb, std::int32_t frame_class_id) {
-                const auto a = with_note(
+                const auto a = with_epoch_note(
                     [&] { return without_gil([&] { return self.euler_angles(jd_tdb, frame_class_id); }); },
                     [&] { return pck_note(self, jd_tdb, frame_class_id); });
                 return Angles(py::make_tuple(a[0], a[1], a[2]));
@@ -105,7 +105,7 @@ Raises:
         .def(
             "rotation_matrix",
             [](kn::PckKernelHandle& self, double jd_tdb, std::int32_t frame_class_id) {
-                const kn::Mat3 r = with_note(
+                const kn::Mat3 r = with_epoch_note(
                     [&] { return without_gil([&] { return self.rotation_matrix(jd_tdb, frame_class_id); }); },
                     [&] { return pck_note(self, jd_tdb, frame_class_id); });
                 const auto row = [&](std::size_t i) { return py::make_tuple(r.data[i][0], r.data[i][1], r.data[i][2]); };

@@ -94,7 +94,7 @@ centre in its frame.)")
         .def(
             "position",
             [](const kn::SpkSegmentEvaluator& self, double jd, double jd2) -> Position {
-                return position_list(with_note([&] { return without_gil([&] { return self.position(jd, jd2); }); },
+                return position_list(with_epoch_note([&] { return without_gil([&] { return self.position(jd, jd2); }); },
                                                [&] { return segment_note(self, jd, jd2); }));
             },
             py::arg("jd"), py::arg("jd2") = 0.0, R"(Position at an epoch.
@@ -113,7 +113,7 @@ Raises:
             "position_and_velocity",
             [](const kn::SpkSegmentEvaluator& self, double jd, double jd2) -> PositionVelocity {
                 return position_velocity_tuple(
-                    with_note([&] { return without_gil([&] { return self.position_and_velocity(jd, jd2); }); },
+                    with_epoch_note([&] { return without_gil([&] { return self.position_and_velocity(jd, jd2); }); },
                               [&] { return segment_note(self, jd, jd2); }));
             },
             py::arg("jd"), py::arg("jd2") = 0.0, (std::string(R"(Position and velocity at an epoch.
@@ -249,7 +249,7 @@ Raises:
             [](kn::SpkKernelHandle& self, std::int32_t start_i, std::int32_t end_i, std::int32_t data_type,
                double jd, double jd2) -> Position {
                 const kn::SpkSegmentKey key = key_of(start_i, end_i, data_type);
-                return position_list(with_note(
+                return position_list(with_epoch_note(
                     [&] { return without_gil([&] { return self.segment_evaluator(key)->position(jd, jd2); }); },
                     [&] { return handle_note(self, key, jd, jd2); }));
             },
@@ -273,7 +273,7 @@ Raises:
             [](kn::SpkKernelHandle& self, std::int32_t start_i, std::int32_t end_i, std::int32_t data_type,
                double jd, double jd2) -> PositionVelocity {
                 const kn::SpkSegmentKey key = key_of(start_i, end_i, data_type);
-                return position_velocity_tuple(with_note(
+                return position_velocity_tuple(with_epoch_note(
                     [&] {
                         return without_gil([&] { return self.segment_evaluator(key)->position_and_velocity(jd, jd2); });
                     },

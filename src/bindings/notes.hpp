@@ -4,6 +4,7 @@
 // exception type is the one the binding library would have raised.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -34,6 +35,20 @@ decltype(auto) with_note(F&& f, Note&& make_note) {
     try {
         return f();
     } catch (...) {
+        rethrow_with_note(make_note());
+    }
+}
+
+// As with_note, for failures that concern an epoch: only a rejected value
+// (ValueError, IndexError) gets the note; a closed handle or a broken file
+// says nothing about the epoch.
+template <class F, class Note>
+decltype(auto) with_epoch_note(F&& f, Note&& make_note) {
+    try {
+        return f();
+    } catch (const std::invalid_argument&) {
+        rethrow_with_note(make_note());
+    } catch (const std::out_of_range&) {
         rethrow_with_note(make_note());
     }
 }
