@@ -47,10 +47,20 @@ py::tuple state_of(const T& value, const Field<T, M>&... fields) {
     return py::make_tuple(py::cast(value.*(fields.member))...);
 }
 
+template <class T, class M>
+void set_field(T& value, const Field<T, M>& field, py::handle item, const std::string& type_name) {
+    try {
+        value.*(field.member) = item.cast<M>();
+    } catch (const py::cast_error&) {
+        throw py::type_error("pickled state of " + type_name + " holds a wrong value for " + field.name);
+    }
+}
+
 template <class T, class... M, std::size_t... I>
-T from_state(const py::tuple& state, std::index_sequence<I...>, const Field<T, M>&... fields) {
+T from_state(const py::tuple& state, const std::string& type_name, std::index_sequence<I...>,
+             const Field<T, M>&... fields) {
     T value{};
-    ((value.*(fields.member) = state[I].template cast<M>()), ...);
+    (set_field(value, fields, state[I], type_name), ...);
     return value;
 }
 
@@ -104,7 +114,7 @@ void add_value_methods(py::class_<T>& cls, const Field<T, M>&... fields) {
                     throw std::invalid_argument("pickled state of " + type_name + " must hold " +
                                                 std::to_string(sizeof...(M)) + " fields");
                 }
-                return from_state<T>(state, std::index_sequence_for<M...>{}, fields...);
+                return from_state<T>(state, type_name, std::index_sequence_for<M...>{}, fields...);
             }));
 }
 
