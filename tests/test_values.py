@@ -172,3 +172,18 @@ def test_process_pool_workers_return_events(de421_path):
     assert all(type(e) is kn.Event and e.type == "Lunar Eclipse" for e in events)
     # The total lunar eclipse of 2000 January 21, greatest at 04:43:34 TT.
     assert min(abs(e.t_mid - 2451564.697) for e in events) < 5.0 / 1440.0
+
+
+def test_point_clouds_pickle_compare_and_print():
+    small = cloud()
+    for protocol in PROTOCOLS:
+        back = pickle.loads(pickle.dumps(small, protocol=protocol))
+        assert back == small and back.get_x() == small.get_x() and back.get_z() == small.get_z()
+    assert small != kn.LolaPointCloud([1737.4, 0.0, -1737.4], [0.0, 1737.4, 10.0], [0.0, 5.0, 1.0])
+    assert small != small.filter_by_radius(X, Y, 1737.41) and small != object()
+    assert repr(small) == f"LolaPointCloud(size=3, x={small.get_x()!r}, y={small.get_y()!r}, z={small.get_z()!r})"
+    large = kn.LolaPointCloud([1.0] * 11, [0.0] * 11, [0.0] * 11)
+    assert repr(large) == "LolaPointCloud(size=11)"
+    assert pickle.loads(pickle.dumps(large)) == large
+    with pytest.raises(ValueError):
+        restored(kn.LolaPointCloud, [1.0], [2.0, 3.0], [4.0])

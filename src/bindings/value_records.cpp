@@ -11,6 +11,7 @@
 #include "native/houses/primary_directions.hpp"
 #include "native/lola/bulk.hpp"
 #include "native/lola/hull.hpp"
+#include "native/lola/point_cloud.hpp"
 #include "native/lola/sky_plane.hpp"
 #include "native/search/search_pool.hpp"
 #include "native/visibility/heliacal.hpp"
@@ -19,6 +20,48 @@ namespace kelda::bindings {
 
 namespace kn = kelda::native;
 namespace lola = kelda::native::lola;
+
+namespace {
+
+// The point cloud keeps its coordinates private and checks them on
+// construction, so it is rebuilt through its constructor. A large cloud
+// prints its size only.
+void point_cloud_values(py::module_& m) {
+    using Cloud = lola::LolaPointCloud;
+    using State = py::typing::Tuple<py::object, py::ellipsis>;
+    constexpr std::size_t kPrintedPoints = 10;
+    auto cls = py::reinterpret_borrow<py::class_<Cloud>>(m.attr("LolaPointCloud"));
+    cls.def(
+           "__eq__",
+           [](const Cloud& self, const py::object& other) {
+               if (!py::isinstance<Cloud>(other)) return false;
+               const Cloud& o = other.cast<const Cloud&>();
+               return self.x() == o.x() && self.y() == o.y() && self.z() == o.z();
+           },
+           py::arg("other"), "Whether other is a point cloud with the same coordinates in the same order.")
+        .def(
+            "__repr__",
+            [](const Cloud& self) {
+                std::string out = "LolaPointCloud(size=" + std::to_string(self.size());
+                if (self.size() <= kPrintedPoints) {
+                    out += ", x=" + py::repr(py::cast(self.x())).cast<std::string>();
+                    out += ", y=" + py::repr(py::cast(self.y())).cast<std::string>();
+                    out += ", z=" + py::repr(py::cast(self.z())).cast<std::string>();
+                }
+                return out + ")";
+            },
+            "The cloud's size, and its coordinates (km) when it holds ten points or fewer.")
+        .def(py::pickle([](const Cloud& self) -> State { return py::make_tuple(self.x(), self.y(), self.z()); },
+                        [](const State& state) {
+                            if (state.size() != 3) {
+                                throw std::invalid_argument("pickled state of LolaPointCloud must hold 3 fields");
+                            }
+                            return Cloud(state[0].cast<std::vector<double>>(), state[1].cast<std::vector<double>>(),
+                                         state[2].cast<std::vector<double>>());
+                        }));
+}
+
+}  // namespace
 
 void register_value_records(py::module_& m) {
     using Scan = kn::PenumbralClearanceScan;
@@ -72,6 +115,7 @@ void register_value_records(py::module_& m) {
     value_record(m, "MaxPerBin", field("bins", &lola::MaxPerBin::bins), field("radii_km", &lola::MaxPerBin::radii_km),
                  field("point_indices", &lola::MaxPerBin::point_indices));
     value_record(m, "Point2D", field("x", &lola::Point2D::x), field("y", &lola::Point2D::y));
+    point_cloud_values(m);
 }
 
 }  // namespace kelda::bindings

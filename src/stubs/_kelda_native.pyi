@@ -1239,11 +1239,24 @@ class Point2D:
     def y(self, arg0: typing.SupportsFloat | typing.SupportsIndex) -> None:
         ...
 class LolaPointCloud:
+    __hash__: typing.ClassVar[None]  # type: ignore[assignment]
+    def __eq__(self, other: typing.Any) -> bool:
+        """
+        Whether other is a point cloud with the same coordinates in the same order.
+        """
+    def __getstate__(self) -> tuple[typing.Any, ...]:
+        ...
     @typing.overload
     def __init__(self) -> None:
         ...
     @typing.overload
     def __init__(self, arg0: collections.abc.Sequence[typing.SupportsFloat | typing.SupportsIndex], arg1: collections.abc.Sequence[typing.SupportsFloat | typing.SupportsIndex], arg2: collections.abc.Sequence[typing.SupportsFloat | typing.SupportsIndex]) -> None:
+        ...
+    def __repr__(self) -> str:
+        """
+        The cloud's size, and its coordinates (km) when it holds ten points or fewer.
+        """
+    def __setstate__(self, arg0: tuple[typing.Any, ...]) -> None:
         ...
     def filter_by_position_angle(self, arg0: Vec3, arg1: Vec3, arg2: typing.SupportsFloat | typing.SupportsIndex, arg3: typing.SupportsFloat | typing.SupportsIndex) -> LolaPointCloud:
         ...
