@@ -215,9 +215,9 @@ Raises:
         return without_gil([&] { return kn::find_stations(*a, *o, start, end, step); });
     }, py::arg("body"), py::arg("observer"), py::arg("start"), py::arg("end"), py::arg("step"), R"(Epochs at which a body's longitude seen from observer is stationary.
 
-The stations are the turns into and out of retrograde motion. Longitudes here are atan2(y, x) in the evaluators' own frame (ecliptic
-longitudes when the evaluators give ecliptic coordinates); no nutation is
-applied.
+The stations are the turns into and out of retrograde motion. Longitudes
+here are atan2(y, x) in the evaluators' own frame (ecliptic longitudes when
+the evaluators give ecliptic coordinates); no nutation is applied.
 
 Epochs are Julian days in the evaluators' time scale (normally TT, with
 TtToTdbEvaluator over SPK segments); angles are degrees; each evaluator's

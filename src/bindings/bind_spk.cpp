@@ -531,6 +531,9 @@ void register_open_spk_kernel(py::module_& m) {
         },
         py::arg("path"), R"(Open an SPK ephemeris kernel and read its catalog.
 
+The handle keeps up to KELDA_NATIVE_SEGMENT_CACHE_MAX segments in memory
+(read now; default 16, 0 for none, an unparsable value gives 16).
+
 Args:
     path: the kernel file (str or os.PathLike), a NAIF DAF/SPK file in either
         byte order with segments of types 2, 3 or 13 (for example de440s.bsp
@@ -541,8 +544,7 @@ Returns:
 
 Raises:
     RuntimeError: the file cannot be opened or is not a valid DAF/SPK file
-        (the note gives the path).
-    An unparsable KELDA_NATIVE_SEGMENT_CACHE_MAX falls back to 16 segments.)");
+        (the note gives the path).)");
 }
 
 void register_spk_payloads(py::module_& m) {

@@ -1664,9 +1664,9 @@ def find_stations(body: IEvaluator, observer: IEvaluator, start: typing.Supports
     """
     Epochs at which a body's longitude seen from observer is stationary.
     
-    The stations are the turns into and out of retrograde motion. Longitudes here are atan2(y, x) in the evaluators' own frame (ecliptic
-    longitudes when the evaluators give ecliptic coordinates); no nutation is
-    applied.
+    The stations are the turns into and out of retrograde motion. Longitudes
+    here are atan2(y, x) in the evaluators' own frame (ecliptic longitudes when
+    the evaluators give ecliptic coordinates); no nutation is applied.
     
     Epochs are Julian days in the evaluators' time scale (normally TT, with
     TtToTdbEvaluator over SPK segments); angles are degrees; each evaluator's
@@ -1844,6 +1844,9 @@ def open_spk_kernel(path: str | os.PathLike[str]) -> NativeSpkKernelHandle:
     """
     Open an SPK ephemeris kernel and read its catalog.
     
+    The handle keeps up to KELDA_NATIVE_SEGMENT_CACHE_MAX segments in memory
+    (read now; default 16, 0 for none, an unparsable value gives 16).
+    
     Args:
         path: the kernel file (str or os.PathLike), a NAIF DAF/SPK file in either
             byte order with segments of types 2, 3 or 13 (for example de440s.bsp
@@ -1855,7 +1858,6 @@ def open_spk_kernel(path: str | os.PathLike[str]) -> NativeSpkKernelHandle:
     Raises:
         RuntimeError: the file cannot be opened or is not a valid DAF/SPK file
             (the note gives the path).
-        An unparsable KELDA_NATIVE_SEGMENT_CACHE_MAX falls back to 16 segments.
     """
 def penumbral_envelope_candidates(shadow_row: typing.Annotated[collections.abc.Sequence[typing.SupportsFloat | typing.SupportsIndex], "FixedSize(15)"], before_shadow_row: typing.Annotated[collections.abc.Sequence[typing.SupportsFloat | typing.SupportsIndex], "FixedSize(8)"], after_shadow_row: typing.Annotated[collections.abc.Sequence[typing.SupportsFloat | typing.SupportsIndex], "FixedSize(8)"]) -> list[PenumbralEnvelopeCandidate]:
     """
