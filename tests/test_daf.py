@@ -136,7 +136,7 @@ def test_corrupt_container_messages(tmp_path, patch, message):
     image = daf_bytes(DafLayout(nd=2, ni=6, arrays=[chebyshev_segment(3, 0)]))
     path = tmp_path / "bad.bsp"
     path.write_bytes(patch(image))
-    with pytest.raises(RuntimeError, match="^" + message + "$"):
+    with pytest.raises(RuntimeError, match="^" + message + "(\n|$)"):
         kn.read_daf_catalog(str(path))
 
 
@@ -148,17 +148,17 @@ def test_cyclic_chain_fails_without_piling_up_summaries(tmp_path):
     image = patched(image, 3 * 1024, "<d", 2.0)  # the second record's NEXT points back to the first
     path = tmp_path / "loop.bsp"
     path.write_bytes(image)
-    with pytest.raises(RuntimeError, match="^DAF summary record chain is cyclic or unbounded$"):
+    with pytest.raises(RuntimeError, match="^DAF summary record chain is cyclic or unbounded(\n|$)"):
         kn.read_daf_catalog(str(path))
 
 
 def test_missing_file_and_wrong_argument_type(tmp_path):
-    with pytest.raises(RuntimeError, match="^unable to open DAF file$"):
+    with pytest.raises(RuntimeError, match="^unable to open DAF file(\n|$)"):
         kn.read_daf_catalog(str(tmp_path / "absent.bsp"))
     with pytest.raises(TypeError):
         kn.read_daf_catalog(42)
-    with pytest.raises(TypeError):
-        kn.read_daf_catalog(path=str(tmp_path))  # the path is positional only
+    with pytest.raises(RuntimeError, match="^unable to open DAF file(\n|$)"):
+        kn.read_daf_catalog(path=tmp_path / "absent.bsp")  # by keyword, as a pathlib.Path
 
 
 def test_lock_is_released_while_reading(de421_path):

@@ -206,14 +206,12 @@ def test_module_docstring_unchanged():
     assert kn.__doc__ == "Kelda Native Backend Forge"
 
 
-def test_positional_only_arguments_show_names_but_refuse_keywords():
-    # Named for help(), still positional as they always were.
+def test_arguments_named_for_help_also_work_as_keywords():
     assert "x: " in kn.Vec3.__init__.__doc__
-    for call in (lambda: kn.Vec3(x=1, y=2, z=3), lambda: kn.Point2D(x=1, y=2),
-                 lambda: kn.Mat3.rot_z(angle=1.0)):
-        with pytest.raises(TypeError):
-            call()
-    assert kn.Vec3(1, 2, 3).x == 1.0
+    assert kn.Vec3(x=1, y=2, z=3) == kn.Vec3(1, 2, 3)
+    assert kn.Point2D(x=1, y=2) == kn.Point2D(1, 2)
+    assert kn.Mat3.rot_z(angle=1.0) == kn.Mat3.rot_z(1.0)
+    assert kn.angular_separation(a=kn.Vec3(1, 0, 0), b=kn.Vec3(0, 1, 0)) == pytest.approx(90.0)
 
 
 @pytest.mark.parametrize("call", [

@@ -102,7 +102,7 @@ def test_constructor_conversion_failures():
     with pytest.raises(TypeError):
         kn.Mat3([[1, 2], [3, 4], [5, 6]])
     with pytest.raises(TypeError):
-        kn.Vec3(x=1, y=2, z=3)
+        kn.Vec3(x=1, y=2)
     with pytest.raises(TypeError):
         kn.Vec3()
 

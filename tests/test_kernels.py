@@ -294,7 +294,7 @@ def patched(path, word, value, tmp_path, name="bad.bsp"):
 def test_corrupt_chebyshev_trailers(type2_path, tmp_path, offset, value, message):
     path, start_i, end_i = type2_path
     bad = patched(path, end_i + offset, value, tmp_path)
-    with pytest.raises(RuntimeError, match=f"^{message}$"):
+    with pytest.raises(RuntimeError, match=f"^{message}(\n|$)"):
         kn.read_spk_chebyshev_segment_payload(bad, start_i, end_i, True, 2)
     with pytest.raises(RuntimeError, match=f"^{message}$"):
         kn.open_spk_kernel(bad).load_segment_evaluator(start_i, end_i, 2)
@@ -315,7 +315,7 @@ def test_reader_errors(type2_path, tmp_path):
     cases[-1] = ((patched(path, end_i - 1, 4.0, tmp_path), start_i, end_i, True, 3),
                  "invalid SPK coefficient count in segment payload")
     for args, message in cases:
-        with pytest.raises(RuntimeError, match=f"^{message}$"):
+        with pytest.raises(RuntimeError, match=f"^{message}(\n|$)"):
             kn.read_spk_chebyshev_segment_payload(*args)
 
 
@@ -334,7 +334,7 @@ def test_corrupt_type13_trailers(tmp_path, window_word, n_word, length_delta, me
     (*_, start_i, end_i), = descriptors(path)
     bad = patched(path, end_i - 1, window_word, tmp_path, "w.bsp")
     bad = patched(bad, end_i, n_word, tmp_path, "n.bsp")
-    with pytest.raises(RuntimeError, match=f"^{message}$"):
+    with pytest.raises(RuntimeError, match=f"^{message}(\n|$)"):
         kn.read_spk_type13_segment_payload(bad, start_i - length_delta, end_i, True)
 
 
@@ -382,7 +382,7 @@ def test_segment_evaluation_errors(type2_path):
     handle = kn.open_spk_kernel(path)
     seg = handle.load_segment_evaluator(start_i, end_i, 2)
     for jd in (J2000 - 8.001, J2000 + 4.001, math.nan, math.inf):
-        with pytest.raises(ValueError, match="^SPK evaluator epoch is outside descriptor coverage$"):
+        with pytest.raises(ValueError, match="^SPK evaluator epoch is outside descriptor coverage(\n|$)"):
             seg.position(jd)
     with pytest.raises(ValueError, match="^SPK segment payload has no matching descriptor coverage$"):
         handle.segment_position(start_i, end_i, 3, J2000)
@@ -400,7 +400,7 @@ def test_coverage_beyond_the_payload_extrapolates_one_record(tmp_path):
     seg = kn.open_spk_kernel(str(path)).load_segment_evaluator(start_i, end_i, 2)
     assert seg.position(J2000 + 2.0) == [1.0, 1.0, 1.0]
     assert seg.position(J2000 + 2.5) == [2.0, 2.0, 2.0]
-    with pytest.raises(ValueError, match="^SPK evaluator record index is outside descriptor payload$"):
+    with pytest.raises(ValueError, match="^SPK evaluator record index is outside descriptor payload(\n|$)"):
         seg.position(J2000 + 3.0)
 
 
@@ -411,7 +411,7 @@ def test_subnormal_interval_fails_record_selection(tmp_path):
     path = write_spk(tmp_path / "tiny.bsp", [spk_array(1, 0, 1, 2, 0.0, 2 * DAY, words)])
     (*_, start_i, end_i), = descriptors(path)
     seg = kn.open_spk_kernel(str(path)).load_segment_evaluator(start_i, end_i, 2)
-    with pytest.raises(ValueError, match="^SPK evaluator record index is outside descriptor payload$"):
+    with pytest.raises(ValueError, match="^SPK evaluator record index is outside descriptor payload(\n|$)"):
         seg.position(J2000 + 1.0)
 
 
@@ -429,7 +429,7 @@ def test_invalid_descriptor_coverage_and_payload(tmp_path):
         handle.load_segment_evaluator(d[0][6], d[0][7], 2)
     with pytest.raises(ValueError, match="^SpkSegmentEvaluator: coefficients must be finite$"):
         handle.load_segment_evaluator(d[1][6], d[1][7], 2)
-    with pytest.raises(ValueError, match=r"^SpkSegmentEvaluator: init and interval must be finite with interval > 0$"):
+    with pytest.raises(ValueError, match=r"^SpkSegmentEvaluator: init and interval must be finite with interval > 0(\n|$)"):
         kn.load_spk_segment_evaluator(str(path), d[2][6], d[2][7], True, 2)
     assert handle.segment_cache_size() == 0
 
@@ -467,7 +467,7 @@ def test_failing_opens(tmp_path, opener, kind, message):
         if "reversed" in kind:
             array.doubles = [DAY, 0.0]
         write_pck(path, [array])
-    with pytest.raises(RuntimeError, match=f"^{re_escape(message)}$"):
+    with pytest.raises(RuntimeError, match=f"^{re_escape(message)}(\n|$)"):
         getattr(kn, opener)(str(path))
 
 
@@ -661,7 +661,7 @@ def test_pck_handle_queries(pck_path):
     assert handle.segment_cache_size() == 3
     handle.euler_angles(J2000 - 10 / DAY, 3000)
     assert handle.segment_cache_size() == 3
-    with pytest.raises(IndexError, match="^PCK epoch is outside descriptor coverage$"):
+    with pytest.raises(IndexError, match="^PCK epoch is outside descriptor coverage(\n|$)"):
         handle.euler_angles(J2000 + 25 / DAY, 3000)
     with pytest.raises(ValueError, match="^PCK evaluation epoch must be finite JD TDB$"):
         handle.euler_angles(math.nan, 3000)

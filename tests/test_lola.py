@@ -442,7 +442,7 @@ def test_errors(call, message):
     lambda: kn.LolaPointCloud([1.0], [1.0], ["a"]),
     lambda: kn.convex_hull_2d([(0.0, 1.0)]),
     lambda: unit_cloud.filter_by_visibility((1.0, 0.0, 0.0)),
-    lambda: unit_cloud.filter_by_radius(V(E3), V(N3), min_radius_km=1.0),  # positional only
+    lambda: unit_cloud.filter_by_radius(V(E3), V(N3), min_radius=1.0),  # no such keyword
     lambda: kn.SphericalCoords(),
 ])
 def test_wrong_types_are_type_errors(call):

@@ -499,9 +499,8 @@ def test_refused_tasks_are_not_added(mover):
     assert pool.run(0.0, 40.0, 1.0) == []
 
 
-def test_arguments_are_positional_and_typed():
-    with pytest.raises(TypeError):
-        kn.find_stations(E, E, start=0.0, end=1.0, step=1.0)
+def test_arguments_are_named_and_typed():
+    assert kn.find_stations(E, E, start=0.0, end=1.0, step=1.0) == kn.find_stations(E, E, 0.0, 1.0, 1.0)
     with pytest.raises(TypeError):
         kn.longitude_difference_batch(E, E, E, 1.0)
     with pytest.raises(TypeError):

@@ -240,7 +240,7 @@ def test_lsk_parse_failures_keep_the_loaded_kernel(lsk, write_kernel, text, erro
 
 def test_missing_kernel_file_keeps_the_loaded_kernel(lsk, tmp_path):
     missing = str(tmp_path / "absent.tls")
-    with pytest.raises(RuntimeError, match=f"^Could not open NAIF LSK: {missing}$"):
+    with pytest.raises(RuntimeError, match=f"^Could not open NAIF LSK: {missing}(\n|$)"):
         kn.load_naif_lsk(missing)
     assert kn.jd_utc_to_et_seconds_past_j2000(J2000) == pytest.approx(64.18392728473108, abs=1e-9)
 

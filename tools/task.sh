@@ -23,7 +23,8 @@ build() {
   fi
   cmake -S . -B "$build_dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DPython_EXECUTABLE="$python" \
     "${launcher[@]}" ${pybind11_dir:+-Dpybind11_DIR="$pybind11_dir"} >/dev/null
-  cmake --build "$build_dir" --parallel
+  # Progress lines go to standard error, away from the output of the task.
+  cmake --build "$build_dir" --parallel >&2
 }
 
 task=${1:-test}; shift || true
@@ -34,6 +35,7 @@ case "$task" in
   test) exec "$python" -m pytest "$@" ;;
   demo) exec "$python" examples/demo.py "$@" ;;
   bench) exec "$python" bench/run.py "$@" ;;
+  stubs) exec "$python" tools/stubs.py "$@" ;;
   python) exec "$python" "$@" ;;
-  *) say "unknown task: $task (build, test, demo, bench, python)"; exit 2 ;;
+  *) say "unknown task: $task (build, test, demo, bench, stubs, python)"; exit 2 ;;
 esac

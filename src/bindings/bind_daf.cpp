@@ -1,4 +1,5 @@
 // The DAF catalog as a dict.
+#include "bindings/notes.hpp"
 #include "bindings/registration.hpp"
 #include "bindings/daf_dict.hpp"
 #include "bindings/sequences.hpp"
@@ -34,10 +35,31 @@ py::dict daf_catalog_dict(const kn::DafCatalog& catalog) {
 }
 
 void register_daf_catalog(py::module_& m) {
-    m.def("read_daf_catalog", [](const std::string& path) {
-        const kn::DafCatalog catalog = without_gil([&] { return kn::read_daf_catalog_file(path); });
-        return daf_catalog_dict(catalog);
-    });
+    m.def(
+        "read_daf_catalog",
+        [](const FilePath& path) {
+            const kn::DafCatalog catalog =
+                with_note([&] { return without_gil([&] { return kn::read_daf_catalog_file(path.value); }); },
+                          [&] { return file_note(path); });
+            return py::typing::Dict<py::str, py::object>(daf_catalog_dict(catalog));
+        },
+        py::arg("path"), R"(Read the catalog of a NAIF DAF file (SPK, PCK and other kernels).
+
+Args:
+    path: the file (str or os.PathLike); either byte order, including old
+        files marked "NAIF/DAF".
+
+Returns:
+    dict: "locidw" (the identification word, e.g. "DAF/SPK"), "locfmt"
+    ("LTL-IEEE" or "BIG-IEEE"), "nd", "ni", "fward", "bward", "free",
+    "little_endian", and "summaries": one {"name": bytes, "descriptor":
+    tuple of the ND doubles then the NI ints} per segment, in file order.
+    For an SPK file a descriptor is (start_s, end_s, target, centre, frame,
+    data_type, start_i, end_i), the epochs in seconds past J2000 TDB.
+
+Raises:
+    RuntimeError: the file cannot be read or is not a valid DAF file (the
+        note gives the path).)");
 }
 
 }  // namespace kelda::bindings

@@ -10,9 +10,6 @@ namespace kelda::bindings {
 namespace kn = kelda::native;
 using Rows = std::array<std::array<double, 3>, 3>;
 
-// The arguments of Vec3, the Mat3 constructor and statics and the Vec3 form
-// of angular_separation carry names for help() but stay positional-only, as
-// they always were: callers passing them by keyword never worked.
 void register_vec3_mat3(py::module_& m) {
     py::class_<kn::Vec3>(m, "Vec3", R"doc(A Cartesian three-vector of floats.
 
@@ -20,7 +17,7 @@ The unit is the caller's: positions in km or au, velocities in km/day or
 km/s, unit vectors. Build one with ``Vec3(x, y, z)``; read and assign the
 components as attributes.)doc")
         .def(py::init([](double x, double y, double z) { return kn::Vec3{x, y, z}; }), py::arg("x"), py::arg("y"),
-             py::arg("z"), py::pos_only(), R"doc(A vector with components ``x``, ``y``, ``z`` (any unit, the same for all three).)doc")
+             py::arg("z"), R"doc(A vector with components ``x``, ``y``, ``z`` (any unit, the same for all three).)doc")
         .def_readwrite("x", &kn::Vec3::x, "First component (float).")
         .def_readwrite("y", &kn::Vec3::y, "Second component (float).")
         .def_readwrite("z", &kn::Vec3::z, "Third component (float).")
@@ -45,7 +42,7 @@ numbers. A matrix applied to a vector multiplies it as a column on the
 right (``Mat3.mul_vec(m, v)`` is m·v). Rotations from ``rot_x``, ``rot_y``
 and ``rot_z`` are frame rotations, angles in radians.)doc")
         .def(py::init<>(), "The zero matrix (all nine elements 0.0).")
-        .def(py::init([](const Rows& rows) { return kn::Mat3{rows}; }), py::arg("rows"), py::pos_only(),
+        .def(py::init([](const Rows& rows) { return kn::Mat3{rows}; }), py::arg("rows"),
              R"doc(The matrix with the given rows.
 
 Args:
@@ -64,7 +61,7 @@ numbers to replace all elements.)doc")
 
 Returns:
     Mat3: ones on the diagonal, zeros elsewhere.)doc")
-        .def_static("mul_vec", &kn::Mat3::mul_vec, py::arg("m"), py::arg("v"), py::pos_only(), R"doc(Matrix times vector, m·v.
+        .def_static("mul_vec", &kn::Mat3::mul_vec, py::arg("m"), py::arg("v"), R"doc(Matrix times vector, m·v.
 
 Args:
     m: the matrix (Mat3).
@@ -72,7 +69,7 @@ Args:
 
 Returns:
     Vec3: component i is m[i][0]·v.x + m[i][1]·v.y + m[i][2]·v.z.)doc")
-        .def_static("mul_mat", &kn::Mat3::mul_mat, py::arg("a"), py::arg("b"), py::pos_only(), R"doc(Matrix product a·b.
+        .def_static("mul_mat", &kn::Mat3::mul_mat, py::arg("a"), py::arg("b"), R"doc(Matrix product a·b.
 
 Args:
     a: left operand (Mat3).
@@ -80,7 +77,7 @@ Args:
 
 Returns:
     Mat3: the product; applied to a vector it applies ``b`` first, then ``a``.)doc")
-        .def_static("compose", &kn::Mat3::compose, py::arg("a"), py::arg("b"), py::pos_only(), R"doc(Compose two transformations: the product a·b.
+        .def_static("compose", &kn::Mat3::compose, py::arg("a"), py::arg("b"), R"doc(Compose two transformations: the product a·b.
 
 The same product as ``mul_mat``; the result applies ``b`` first, then ``a``.
 
@@ -126,7 +123,7 @@ Returns:
 Raises:
     RuntimeError: "Vec3::unit: cannot normalise a zero vector" when a row
         (or what is left of it) has length 0, i.e. the rows are dependent.)doc")
-        .def_static("rot_x", &kn::Mat3::rot_x, py::arg("angle"), py::pos_only(), R"doc(Frame rotation about the x axis.
+        .def_static("rot_x", &kn::Mat3::rot_x, py::arg("angle"), R"doc(Frame rotation about the x axis.
 
 Args:
     angle: rotation angle, radians; positive turns the axes from y toward z.
@@ -135,7 +132,7 @@ Returns:
     Mat3: rows (1, 0, 0), (0, c, s), (0, −s, c) with c = cos, s = sin of
     ``angle``; applied to a fixed vector it gives its coordinates in the
     turned axes.)doc")
-        .def_static("rot_y", &kn::Mat3::rot_y, py::arg("angle"), py::pos_only(), R"doc(Frame rotation about the y axis.
+        .def_static("rot_y", &kn::Mat3::rot_y, py::arg("angle"), R"doc(Frame rotation about the y axis.
 
 Args:
     angle: rotation angle, radians; positive turns the axes from z toward x.
@@ -143,7 +140,7 @@ Args:
 Returns:
     Mat3: rows (c, 0, −s), (0, 1, 0), (s, 0, c) with c = cos, s = sin of
     ``angle``.)doc")
-        .def_static("rot_z", &kn::Mat3::rot_z, py::arg("angle"), py::pos_only(), R"doc(Frame rotation about the z axis.
+        .def_static("rot_z", &kn::Mat3::rot_z, py::arg("angle"), R"doc(Frame rotation about the z axis.
 
 Args:
     angle: rotation angle, radians; positive turns the axes from x toward y.
@@ -222,7 +219,7 @@ Raises:
 void register_angular_separation(py::module_& m) {
     m.def(
         "angular_separation", [](const kn::Vec3& a, const kn::Vec3& b) { return kn::angular_separation(a, b); },
-        py::arg("a"), py::arg("b"), py::pos_only(), R"doc(Angle between two vectors.
+        py::arg("a"), py::arg("b"), R"doc(Angle between two vectors.
 
 Args:
     a: first vector (Vec3, any unit).

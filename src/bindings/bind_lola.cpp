@@ -78,8 +78,6 @@ are parallel, one entry per occupied bin in ascending bin order.)doc")
                        "Number of points that fell into some bin (int).");
 }
 
-// Point2D, the LolaPointCloud constructor and its filters name their
-// arguments for help() but keep them positional-only, as they always were.
 void register_max_per_bin_and_point2d(py::module_& m) {
     py::class_<lola::MaxPerBin>(m, "MaxPerBin", R"doc(The largest radius per bin, from ``select_max_radius_per_bin``.
 
@@ -90,7 +88,7 @@ Three parallel lists, one entry per distinct bin, in no particular order.)doc")
                        "Input position of that radius; the earliest on a tie (list of int).");
 
     py::class_<lola::Point2D>(m, "Point2D", R"doc(A point on the sky plane: x east, y north, in km.)doc")
-        .def(py::init([](double x, double y) { return lola::Point2D{x, y}; }), py::arg("x"), py::arg("y"), py::pos_only(),
+        .def(py::init([](double x, double y) { return lola::Point2D{x, y}; }), py::arg("x"), py::arg("y"),
              R"doc(A sky-plane point.
 
 Args:
@@ -110,7 +108,7 @@ never changes: every filter returns a new cloud. Position angles are
 measured on the sky from the north axis through the east axis, degrees.)doc")
         .def(py::init<>(), "An empty cloud.")
         .def(py::init([](Doubles x, Doubles y, Doubles z) { return Cloud(std::move(x), std::move(y), std::move(z)); }),
-             py::arg("x"), py::arg("y"), py::arg("z"), py::pos_only(), R"doc(A cloud holding copies of the three coordinate lists.
+             py::arg("x"), py::arg("y"), py::arg("z"), R"doc(A cloud holding copies of the three coordinate lists.
 
 Args:
     x: x coordinates, km (list of float).
@@ -156,7 +154,7 @@ Returns:
 
 Returns:
     list[float]: a copy, km.)doc")
-        .def("filter_by_visibility", &lola::filter_by_visibility, py::arg("toward"), py::pos_only(),
+        .def("filter_by_visibility", &lola::filter_by_visibility, py::arg("toward"),
              R"doc(The points on the hemisphere facing a direction.
 
 Args:
@@ -167,7 +165,7 @@ Args:
 Returns:
     LolaPointCloud: the kept points, in cloud order.)doc")
         .def("filter_by_position_angle", &lola::filter_by_position_angle, py::arg("east"), py::arg("north"),
-             py::arg("pa_deg"), py::arg("half_width_deg"), py::pos_only(), R"doc(The points within a window of position angle.
+             py::arg("pa_deg"), py::arg("half_width_deg"), R"doc(The points within a window of position angle.
 
 Args:
     east: sky-east axis (Vec3, unit).
@@ -179,7 +177,7 @@ Returns:
     LolaPointCloud: the kept points; points on the line of sight through the
     centre are dropped.)doc")
         .def("filter_by_radius", &lola::filter_by_radius, py::arg("east"), py::arg("north"), py::arg("min_radius_km"),
-             py::pos_only(), R"doc(The points at least a given distance from the centre on the sky plane.
+             R"doc(The points at least a given distance from the centre on the sky plane.
 
 Args:
     east: sky-east axis (Vec3, unit).
@@ -189,7 +187,7 @@ Args:
 Returns:
     LolaPointCloud: the kept points.)doc")
         .def("filter_combined", &lola::filter_combined, py::arg("toward"), py::arg("east"), py::arg("north"),
-             py::arg("pa_deg"), py::arg("half_width_deg"), py::arg("min_radius_km"), py::pos_only(),
+             py::arg("pa_deg"), py::arg("half_width_deg"), py::arg("min_radius_km"),
              R"doc(Visibility, radius and position-angle filters in one pass.
 
 Args:

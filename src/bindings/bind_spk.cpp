@@ -7,6 +7,7 @@
 
 #include "bindings/daf_dict.hpp"
 #include "bindings/kernel_handles.hpp"
+#include "bindings/notes.hpp"
 #include "bindings/registration.hpp"
 #include "bindings/sequences.hpp"
 #include "native/kernels/chebyshev.hpp"
@@ -58,31 +59,113 @@ py::tuple record_results(const std::vector<double>& values, const std::vector<do
     return py::make_tuple(to_list(values), to_list(rates));
 }
 
+using Position = py::typing::List<float>;
+using PositionVelocity = py::typing::Tuple<Position, Position>;
+using Values = py::typing::List<float>;
+using ValuesAndRates = py::typing::Tuple<Values, Values>;
+
+std::string segment_note(const kn::SpkSegmentEvaluator& segment, double jd, double jd2) {
+    return epoch_note(jd + jd2, "TDB", segment.start_jd(), segment.end_jd());
+}
+
+// The epoch and the segment's coverage, when the segment can be had.
+std::string handle_note(kn::SpkKernelHandle& handle, const kn::SpkSegmentKey& key, double jd, double jd2) {
+    try {
+        const auto segment = without_gil([&] { return handle.segment_evaluator(key); });
+        return segment_note(*segment, jd, jd2);
+    } catch (const std::exception&) {
+        return {};  // the failure is the segment's, not the epoch's
+    }
+}
+
+constexpr const char* kVelocityUnits =
+    "km per day for segments of types 2 and 13, km per second for type 3";
+
 }  // namespace
 
 void register_spk_segment_evaluator(py::module_& m) {
-    py::class_<kn::SpkSegmentEvaluator, kn::IEvaluator, kn::SpkSegmentEvaluatorPtr>(m, "SpkSegmentEvaluator")
+    py::class_<kn::SpkSegmentEvaluator, kn::IEvaluator, kn::SpkSegmentEvaluatorPtr>(
+        m, "SpkSegmentEvaluator", R"(One SPK segment loaded into memory (types 2, 3 and 13), as an evaluator.
+
+Obtained from NativeSpkKernelHandle.load_segment_evaluator or
+load_spk_segment_evaluator; it keeps working after the handle is closed.
+Epochs are Julian days TDB; positions are km relative to the segment's
+centre in its frame.)")
         .def(
             "position",
-            [](const kn::SpkSegmentEvaluator& self, double jd, double jd2) {
-                return position_list(without_gil([&] { return self.position(jd, jd2); }));
+            [](const kn::SpkSegmentEvaluator& self, double jd, double jd2) -> Position {
+                return position_list(with_epoch_note([&] { return without_gil([&] { return self.position(jd, jd2); }); },
+                                               [&] { return segment_note(self, jd, jd2); }));
             },
-            py::arg("jd"), py::arg("jd2") = 0.0)
+            py::arg("jd"), py::arg("jd2") = 0.0, R"(Position at an epoch.
+
+Args:
+    jd: epoch, Julian day TDB (or its first part).
+    jd2: second part of the epoch, days; the epoch is jd + jd2.
+
+Returns:
+    [x, y, z] in km.
+
+Raises:
+    ValueError: the epoch lies outside the segment's coverage (the note
+        gives the epoch and the coverage).)")
         .def(
             "position_and_velocity",
-            [](const kn::SpkSegmentEvaluator& self, double jd, double jd2) {
-                return position_velocity_tuple(without_gil([&] { return self.position_and_velocity(jd, jd2); }));
+            [](const kn::SpkSegmentEvaluator& self, double jd, double jd2) -> PositionVelocity {
+                return position_velocity_tuple(
+                    with_epoch_note([&] { return without_gil([&] { return self.position_and_velocity(jd, jd2); }); },
+                              [&] { return segment_note(self, jd, jd2); }));
             },
-            py::arg("jd"), py::arg("jd2") = 0.0);
+            py::arg("jd"), py::arg("jd2") = 0.0, (std::string(R"(Position and velocity at an epoch.
+
+Args:
+    jd: epoch, Julian day TDB (or its first part).
+    jd2: second part of the epoch, days; the epoch is jd + jd2.
+
+Returns:
+    ([x, y, z] in km, [vx, vy, vz] in )") + kVelocityUnits + R"().
+
+Raises:
+    ValueError: the epoch lies outside the segment's coverage (the note
+        gives the epoch and the coverage).)").c_str());
 }
 
 void register_spk_kernel_handle(py::module_& m) {
-    py::class_<kn::SpkKernelHandle, SpkHandlePtr>(m, "NativeSpkKernelHandle")
-        .def("catalog", [](const kn::SpkKernelHandle& self) { return daf_catalog_dict(self.catalog()); })
-        .def("load_segment_evaluator",
-             [](kn::SpkKernelHandle& self, std::int32_t start_i, std::int32_t end_i, std::int32_t data_type) {
-                 return without_gil([&] { return self.segment_evaluator(key_of(start_i, end_i, data_type)); });
-             })
+    py::class_<kn::SpkKernelHandle, SpkHandlePtr>(m, "NativeSpkKernelHandle", R"(An open SPK kernel file.
+
+Made by open_spk_kernel. A segment is named by its start and end word
+addresses and its data type, the last three integers of its descriptor in
+catalog()["summaries"]. Segments are read on first use and kept in a cache of
+KELDA_NATIVE_SEGMENT_CACHE_MAX segments (default 16). The file stays open
+until close() or until the last reference goes; it is safe to use from
+several threads.)")
+        .def(
+            "catalog", [](const kn::SpkKernelHandle& self) { return daf_catalog_dict(self.catalog()); },
+            R"(The file's DAF catalog, as read_daf_catalog returns it.
+
+Returns:
+    dict with "locidw", "locfmt", "nd", "ni", "fward", "bward", "free",
+    "little_endian" and "summaries" (a list of {"name": bytes,
+    "descriptor": (start_s, end_s, target, centre, frame, data_type,
+    start_i, end_i)}); start_s and end_s are seconds past J2000 TDB.)")
+        .def(
+            "load_segment_evaluator",
+            [](kn::SpkKernelHandle& self, std::int32_t start_i, std::int32_t end_i, std::int32_t data_type) {
+                return without_gil([&] { return self.segment_evaluator(key_of(start_i, end_i, data_type)); });
+            },
+            py::arg("start_i"), py::arg("end_i"), py::arg("data_type"), R"(The segment as an evaluator, cached or newly read.
+
+Args:
+    start_i: initial word address of the segment's data (descriptor).
+    end_i: final word address of the segment's data (descriptor).
+    data_type: SPK data type: 2, 3 or 13.
+
+Returns:
+    SpkSegmentEvaluator (epochs JD TDB, km).
+
+Raises:
+    RuntimeError: the handle is closed, the segment is not in the catalog
+        or its data cannot be read.)")
         .def(
             "batch_segment_position_and_velocity",
             [](kn::SpkKernelHandle& self, py::iterable specs, double jd, double jd2) {
@@ -103,9 +186,24 @@ void register_spk_kernel_handle(py::module_& m) {
                 });
                 py::list out(states.size());
                 for (std::size_t i = 0; i < states.size(); ++i) out[i] = position_velocity_tuple(states[i]);
-                return out;
+                return py::typing::List<PositionVelocity>(std::move(out));
             },
-            py::arg("specs"), py::arg("jd"), py::arg("jd2") = 0.0)
+            py::arg("specs"), py::arg("jd"), py::arg("jd2") = 0.0, (std::string(R"(Position and velocity of several segments at one epoch.
+
+Args:
+    specs: iterable of (start_i, end_i, data_type) segment names.
+    jd: epoch, Julian day TDB (or its first part).
+    jd2: second part of the epoch, days; the epoch is jd + jd2.
+
+Returns:
+    One ([x, y, z] km, [vx, vy, vz]) per spec, in order; velocities in )") +
+                                                                      kVelocityUnits + R"(.
+
+Raises:
+    RuntimeError: a spec is not three items, the handle is closed or a
+        segment cannot be read.
+    ValueError: the epoch lies outside a segment's coverage.)")
+                                                                         .c_str())
         .def("batch_segment_position_requests",
              [](kn::SpkKernelHandle& self, py::iterable requests) {
                  std::vector<PositionRequest> items;
@@ -130,33 +228,88 @@ void register_spk_kernel_handle(py::module_& m) {
                  });
                  py::list out(positions.size());
                  for (std::size_t i = 0; i < positions.size(); ++i) out[i] = position_list(positions[i]);
-                 return out;
-             })
+                 return py::typing::List<Position>(std::move(out));
+             },
+             py::arg("requests"), R"(Positions of many (segment, epoch) requests.
+
+Args:
+    requests: iterable of (start_i, end_i, data_type, jd) or
+        (start_i, end_i, data_type, jd, jd2); epochs are Julian days TDB,
+        the epoch being jd + jd2.
+
+Returns:
+    One [x, y, z] in km per request, in order.
+
+Raises:
+    RuntimeError: a request is not four or five items, the handle is closed
+        or a segment cannot be read.
+    ValueError: an epoch lies outside its segment's coverage.)")
         .def(
             "segment_position",
             [](kn::SpkKernelHandle& self, std::int32_t start_i, std::int32_t end_i, std::int32_t data_type,
-               double jd, double jd2) {
-                return position_list(without_gil([&] {
-                    return self.segment_evaluator(key_of(start_i, end_i, data_type))->position(jd, jd2);
-                }));
+               double jd, double jd2) -> Position {
+                const kn::SpkSegmentKey key = key_of(start_i, end_i, data_type);
+                return position_list(with_epoch_note(
+                    [&] { return without_gil([&] { return self.segment_evaluator(key)->position(jd, jd2); }); },
+                    [&] { return handle_note(self, key, jd, jd2); }));
             },
-            py::arg("start_i"), py::arg("end_i"), py::arg("data_type"), py::arg("jd"), py::arg("jd2") = 0.0)
+            py::arg("start_i"), py::arg("end_i"), py::arg("data_type"), py::arg("jd"), py::arg("jd2") = 0.0,
+            R"(Position from one segment at an epoch.
+
+Args:
+    start_i, end_i, data_type: the segment, as in its descriptor.
+    jd: epoch, Julian day TDB (or its first part).
+    jd2: second part of the epoch, days; the epoch is jd + jd2.
+
+Returns:
+    [x, y, z] in km relative to the segment's centre.
+
+Raises:
+    ValueError: the epoch lies outside the segment's coverage (the note
+        gives the epoch and the coverage).
+    RuntimeError: the handle is closed or the segment cannot be read.)")
         .def(
             "segment_position_and_velocity",
             [](kn::SpkKernelHandle& self, std::int32_t start_i, std::int32_t end_i, std::int32_t data_type,
-               double jd, double jd2) {
-                return position_velocity_tuple(without_gil([&] {
-                    return self.segment_evaluator(key_of(start_i, end_i, data_type))->position_and_velocity(jd, jd2);
-                }));
+               double jd, double jd2) -> PositionVelocity {
+                const kn::SpkSegmentKey key = key_of(start_i, end_i, data_type);
+                return position_velocity_tuple(with_epoch_note(
+                    [&] {
+                        return without_gil([&] { return self.segment_evaluator(key)->position_and_velocity(jd, jd2); });
+                    },
+                    [&] { return handle_note(self, key, jd, jd2); }));
             },
-            py::arg("start_i"), py::arg("end_i"), py::arg("data_type"), py::arg("jd"), py::arg("jd2") = 0.0)
-        .def("close", [](kn::SpkKernelHandle& self) { without_gil([&] { self.close(); }); })
-        .def("segment_cache_size",
-             [](kn::SpkKernelHandle& self) { return without_gil([&] { return self.segment_cache_size(); }); })
-        .def("segment_cache_limit", &kn::SpkKernelHandle::segment_cache_limit);
+            py::arg("start_i"), py::arg("end_i"), py::arg("data_type"), py::arg("jd"), py::arg("jd2") = 0.0,
+            (std::string(R"(Position and velocity from one segment at an epoch.
+
+Args:
+    start_i, end_i, data_type: the segment, as in its descriptor.
+    jd: epoch, Julian day TDB (or its first part).
+    jd2: second part of the epoch, days; the epoch is jd + jd2.
+
+Returns:
+    ([x, y, z] km, [vx, vy, vz] in )") + kVelocityUnits + R"().
+
+Raises:
+    ValueError: the epoch lies outside the segment's coverage (the note
+        gives the epoch and the coverage).
+    RuntimeError: the handle is closed or the segment cannot be read.)")
+                .c_str())
+        .def(
+            "close", [](kn::SpkKernelHandle& self) { without_gil([&] { self.close(); }); },
+            "Close the file. Evaluators already obtained keep working; further segment reads raise RuntimeError.")
+        .def(
+            "segment_cache_size",
+            [](kn::SpkKernelHandle& self) { return without_gil([&] { return self.segment_cache_size(); }); },
+            "Number of segments now held in the handle's cache.")
+        .def("segment_cache_limit", &kn::SpkKernelHandle::segment_cache_limit,
+             "Most segments the cache keeps (KELDA_NATIVE_SEGMENT_CACHE_MAX when the handle was opened; 0: no cache).");
 }
 
-void register_avx2_probe(py::module_& m) { m.def("_runtime_avx2_available", &kn::runtime_avx2_available); }
+void register_avx2_probe(py::module_& m) {
+    m.def("_runtime_avx2_available", &kn::runtime_avx2_available,
+          "Whether this processor runs the four-lane AVX2 Chebyshev path (else the scalar path is used).");
+}
 
 void register_interpolation(py::module_& m) {
     constexpr auto descending = kn::CoefficientOrder::descending;
@@ -166,7 +319,17 @@ void register_interpolation(py::module_& m) {
             const std::vector<double> c = read_vector(coeffs, "Horner coefficients");
             return kn::horner(c.data(), c.size(), x);
         },
-        py::arg("coeffs"), py::arg("x"));
+        py::arg("coeffs"), py::arg("x"), R"(Value of a polynomial by Horner's rule.
+
+Args:
+    coeffs: coefficients in ascending degree (coeffs[0] is the constant).
+    x: the argument.
+
+Returns:
+    sum(coeffs[i] * x**i).
+
+Raises:
+    RuntimeError: coeffs is empty or holds a non-number.)");
     m.def(
         "lagrange_interpolate",
         [](py::handle x_pts, py::handle y_pts, double x) {
@@ -175,7 +338,15 @@ void register_interpolation(py::module_& m) {
             if (xs.size() != ys.size()) throw std::runtime_error("Lagrange points must have same size");
             return kn::lagrange_interpolate(xs.data(), ys.data(), xs.size(), x);
         },
-        py::arg("x_pts"), py::arg("y_pts"), py::arg("x"));
+        py::arg("x_pts"), py::arg("y_pts"), py::arg("x"), R"(Value at x of the Lagrange polynomial through the points.
+
+Args:
+    x_pts: abscissae, distinct.
+    y_pts: ordinates, as many as x_pts.
+    x: the argument.
+
+Raises:
+    RuntimeError: a sequence is empty, the sizes differ or an item is not a number.)");
     m.def(
         "spk_chebyshev_record",
         [=](py::handle coeff_record, double s) {
@@ -184,7 +355,18 @@ void register_interpolation(py::module_& m) {
             kn::chebyshev_record(c.values.data(), c.rows, c.cols, descending, s, values.data());
             return to_list(values);
         },
-        py::arg("coeff_record"), py::arg("s"));
+        py::arg("coeff_record"), py::arg("s"), R"(Values of one Chebyshev record.
+
+Args:
+    coeff_record: NCOMP sequences of NCOEF coefficients, descending degree
+        (highest first, T0 last).
+    s: normalised time within the record, in [-1, 1].
+
+Returns:
+    NCOMP values, in the units of the coefficients.
+
+Raises:
+    RuntimeError: the record is empty or ragged.)");
     m.def(
         "spk_chebyshev_record_with_derivative",
         [=](py::handle coeff_record, double s, double derivative_scale) {
@@ -195,7 +377,19 @@ void register_interpolation(py::module_& m) {
             for (double& r : rates) r *= derivative_scale;
             return record_results(values, rates);
         },
-        py::arg("coeff_record"), py::arg("s"), py::arg("derivative_scale"));
+        py::arg("coeff_record"), py::arg("s"), py::arg("derivative_scale"), R"(Values and rates of one Chebyshev record.
+
+Args:
+    coeff_record: NCOMP sequences of NCOEF coefficients, descending degree.
+    s: normalised time within the record, in [-1, 1].
+    derivative_scale: factor from d/ds to the wanted rate: 2 / L for a rate
+        per second, 172800 / L per day (L: record length in seconds).
+
+Returns:
+    (values, rates): two lists of NCOMP floats.
+
+Raises:
+    RuntimeError: the record is empty or ragged.)");
 
     // One record of a series, with the index checked.
     const auto series_record = [](const Array3& a, std::int64_t record_index) {
@@ -212,7 +406,19 @@ void register_interpolation(py::module_& m) {
             kn::chebyshev_record(series_record(a, record_index), a.middle, a.inner, descending, s, values.data());
             return to_list(values);
         },
-        py::arg("coefficients"), py::arg("record_index"), py::arg("s"));
+        py::arg("coefficients"), py::arg("record_index"), py::arg("s"), R"(Values of one record of a Chebyshev series.
+
+Args:
+    coefficients: N records of NCOMP sequences of NCOEF coefficients,
+        descending degree.
+    record_index: which record, 0 <= record_index < N.
+    s: normalised time within the record, in [-1, 1].
+
+Returns:
+    NCOMP values.
+
+Raises:
+    RuntimeError: the series is empty or ragged, or record_index is out of range.)");
     m.def(
         "spk_chebyshev_series_record_with_derivative",
         [=](py::handle coefficients, std::int64_t record_index, double s, double derivative_scale) {
@@ -223,7 +429,22 @@ void register_interpolation(py::module_& m) {
             for (double& r : rates) r *= derivative_scale;
             return record_results(values, rates);
         },
-        py::arg("coefficients"), py::arg("record_index"), py::arg("s"), py::arg("derivative_scale"));
+        py::arg("coefficients"), py::arg("record_index"), py::arg("s"), py::arg("derivative_scale"),
+        R"(Values and rates of one record of a Chebyshev series.
+
+Args:
+    coefficients: N records of NCOMP sequences of NCOEF coefficients,
+        descending degree.
+    record_index: which record, 0 <= record_index < N.
+    s: normalised time within the record, in [-1, 1].
+    derivative_scale: factor from d/ds to the wanted rate (2 / L per second,
+        172800 / L per day; L the record length in seconds).
+
+Returns:
+    (values, rates): two lists of NCOMP floats.
+
+Raises:
+    RuntimeError: the series is empty or ragged, or record_index is out of range.)");
     m.def(
         "spk_chebyshev_series_bulk_evaluate",
         [=](py::handle coeff_series, py::iterable record_indices, py::handle s_values, py::handle derivative_scales,
@@ -250,7 +471,23 @@ void register_interpolation(py::module_& m) {
             return py::make_tuple(to_list_of_rows(values.data(), count, a.middle), rate_rows);
         },
         py::arg("coeff_series"), py::arg("record_indices"), py::arg("s_values"), py::arg("derivative_scales"),
-        py::arg("need_rates"));
+        py::arg("need_rates"), R"(Many evaluations of a Chebyshev series, with the interpreter lock released.
+
+Args:
+    coeff_series: N records of NCOMP sequences of NCOEF coefficients,
+        descending degree.
+    record_indices: M record indices, one per sample.
+    s_values: M normalised times in [-1, 1].
+    derivative_scales: M factors from d/ds to the wanted rate.
+    need_rates: whether to compute the rates.
+
+Returns:
+    (values, rates): M lists of NCOMP values, and M lists of NCOMP rates or
+    None when need_rates is false.
+
+Raises:
+    RuntimeError: an input is empty or ragged, the three workload sequences
+        differ in length, or an index is out of range.)");
     m.def(
         "spk_type13_record",
         [](py::handle epochs, py::handle states, std::int64_t window_size, double jd) {
@@ -263,26 +500,66 @@ void register_interpolation(py::module_& m) {
             const kn::StateVector state = kn::hermite_type13(e.data(), st.values.data(), e.size(), window_size, jd);
             return list_of(state.data(), 6);
         },
-        py::arg("epochs"), py::arg("states"), py::arg("window_size"), py::arg("jd"));
+        py::arg("epochs"), py::arg("states"), py::arg("window_size"), py::arg("jd"), R"(Hermite interpolation of tabulated states (SPK type 13).
+
+Args:
+    epochs: N strictly increasing epochs, Julian days TDB.
+    states: 6 sequences of N values: x, y, z (km), vx, vy, vz (km per day).
+    window_size: number of states used around jd.
+    jd: epoch, Julian day TDB.
+
+Returns:
+    [x, y, z, vx, vy, vz] in km and km per day.
+
+Raises:
+    RuntimeError: an input is empty or ragged.
+    ValueError: states is not 6 x N, or the epochs or window are invalid.)");
 }
 
 void register_open_spk_kernel(py::module_& m) {
-    m.def("open_spk_kernel", [](const std::string& path) {
-        // Read while the lock is held: the interpreter may change the environment.
-        const std::uint64_t limit = kn::parse_segment_cache_limit(std::getenv("KELDA_NATIVE_SEGMENT_CACHE_MAX"));
-        return without_gil([&] { return make_handle<kn::SpkKernelHandle>(path, limit); });
-    });
+    m.def(
+        "open_spk_kernel",
+        [](const FilePath& path) {
+            return with_note(
+                [&] {
+                    // Read while the lock is held: the interpreter may change the environment.
+                    const std::uint64_t limit =
+                        kn::parse_segment_cache_limit(std::getenv("KELDA_NATIVE_SEGMENT_CACHE_MAX"));
+                    return without_gil([&] { return make_handle<kn::SpkKernelHandle>(path.value, limit); });
+                },
+                [&] { return file_note(path); });
+        },
+        py::arg("path"), R"(Open an SPK ephemeris kernel and read its catalog.
+
+The handle keeps up to KELDA_NATIVE_SEGMENT_CACHE_MAX segments in memory
+(read now; default 16, 0 for none, an unparsable value gives 16).
+
+Args:
+    path: the kernel file (str or os.PathLike), a NAIF DAF/SPK file in either
+        byte order with segments of types 2, 3 or 13 (for example de440s.bsp
+        from NAIF's generic_kernels/spk/planets).
+
+Returns:
+    NativeSpkKernelHandle, open until close() or until released.
+
+Raises:
+    RuntimeError: the file cannot be opened or is not a valid DAF/SPK file
+        (the note gives the path).)");
 }
 
 void register_spk_payloads(py::module_& m) {
     m.def(
         "read_spk_chebyshev_segment_payload",
-        [](const std::string& path, std::int64_t start_i, std::int64_t end_i, bool little_endian,
+        [](const FilePath& path, std::int64_t start_i, std::int64_t end_i, bool little_endian,
            std::int32_t data_type) {
-            const kn::ChebyshevPayload p = without_gil([&] {
-                return kn::read_spk_chebyshev_payload_file(path, start_i, end_i, little_endian, data_type,
-                                                           kn::CoefficientOrder::descending);
-            });
+            const kn::ChebyshevPayload p = with_note(
+                [&] {
+                    return without_gil([&] {
+                        return kn::read_spk_chebyshev_payload_file(path.value, start_i, end_i, little_endian,
+                                                                   data_type, kn::CoefficientOrder::descending);
+                    });
+                },
+                [&] { return file_note(path); });
             const auto ncomp = static_cast<std::size_t>(p.component_count);
             const auto n = static_cast<std::size_t>(p.coefficient_count);
             py::tuple records(static_cast<std::size_t>(p.record_count));
@@ -303,23 +580,67 @@ void register_spk_payloads(py::module_& m) {
             d["component_count"] = p.component_count;
             d["coefficient_count"] = p.coefficient_count;
             d["coefficients"] = std::move(records);
-            return d;
+            return py::typing::Dict<py::str, py::object>(std::move(d));
         },
-        py::arg("path"), py::arg("start_i"), py::arg("end_i"), py::arg("little_endian"), py::arg("data_type"));
+        py::arg("path"), py::arg("start_i"), py::arg("end_i"), py::arg("little_endian"), py::arg("data_type"),
+        R"(Read the Chebyshev records of an SPK segment of type 2 or 3.
+
+The word range, byte order and type come from the segment's descriptor
+(read_daf_catalog); the catalog is not consulted.
+
+Args:
+    path: the kernel file (str or os.PathLike).
+    start_i: initial word address of the segment's data.
+    end_i: final word address of the segment's data.
+    little_endian: the file's byte order ("LTL-IEEE" in the catalog).
+    data_type: 2 (positions) or 3 (positions and velocities).
+
+Returns:
+    dict: "init" (seconds past J2000 TDB), "intlen" (seconds),
+    "record_count", "component_count", "coefficient_count", and
+    "coefficients" (records of components of coefficients, descending degree).
+
+Raises:
+    RuntimeError: the file cannot be read or the segment is malformed (the
+        note gives the path).)");
     m.def(
         "load_spk_segment_evaluator",
-        [](const std::string& path, std::int32_t start_i, std::int32_t end_i, bool little_endian,
+        [](const FilePath& path, std::int32_t start_i, std::int32_t end_i, bool little_endian,
            std::int32_t data_type) {
-            return without_gil([&] {
-                return kn::load_spk_segment_evaluator(path, key_of(start_i, end_i, data_type), little_endian);
-            });
+            return with_note(
+                [&] {
+                    return without_gil([&] {
+                        return kn::load_spk_segment_evaluator(path.value, key_of(start_i, end_i, data_type),
+                                                              little_endian);
+                    });
+                },
+                [&] { return file_note(path); });
         },
-        py::arg("path"), py::arg("start_i"), py::arg("end_i"), py::arg("little_endian"), py::arg("data_type"));
+        py::arg("path"), py::arg("start_i"), py::arg("end_i"), py::arg("little_endian"), py::arg("data_type"),
+        R"(Read one SPK segment into an evaluator, without keeping the file open.
+
+Args:
+    path: the kernel file (str or os.PathLike).
+    start_i: initial word address of the segment's data.
+    end_i: final word address of the segment's data.
+    little_endian: the file's byte order.
+    data_type: 2, 3 or 13.
+
+Returns:
+    SpkSegmentEvaluator (epochs JD TDB, km).
+
+Raises:
+    RuntimeError: the file cannot be read, the segment is not in its catalog
+        or is malformed (the note gives the path).)");
     m.def(
         "read_spk_type13_segment_payload",
-        [](const std::string& path, std::int64_t start_i, std::int64_t end_i, bool little_endian) {
-            const kn::Type13Payload p =
-                without_gil([&] { return kn::read_spk_type13_payload_file(path, start_i, end_i, little_endian); });
+        [](const FilePath& path, std::int64_t start_i, std::int64_t end_i, bool little_endian) {
+            const kn::Type13Payload p = with_note(
+                [&] {
+                    return without_gil(
+                        [&] { return kn::read_spk_type13_payload_file(path.value, start_i, end_i, little_endian); });
+                },
+                [&] { return file_note(path); });
             const auto n = static_cast<std::size_t>(p.state_count);
             py::tuple epochs(n);
             for (std::size_t i = 0; i < n; ++i) epochs[i] = py::float_(p.epochs_jd[i]);
@@ -333,9 +654,24 @@ void register_spk_payloads(py::module_& m) {
             d["epochs_jd"] = std::move(epochs);
             d["states"] = std::move(states);
             d["window_size"] = p.window_size;
-            return d;
+            return py::typing::Dict<py::str, py::object>(std::move(d));
         },
-        py::arg("path"), py::arg("start_i"), py::arg("end_i"), py::arg("little_endian"));
+        py::arg("path"), py::arg("start_i"), py::arg("end_i"), py::arg("little_endian"),
+        R"(Read the tabulated states of an SPK segment of type 13.
+
+Args:
+    path: the kernel file (str or os.PathLike).
+    start_i: initial word address of the segment's data.
+    end_i: final word address of the segment's data.
+    little_endian: the file's byte order.
+
+Returns:
+    dict: "epochs_jd" (N Julian days TDB), "states" (6 tuples of N values:
+    x, y, z in km, vx, vy, vz in km per day) and "window_size".
+
+Raises:
+    RuntimeError: the file cannot be read or the segment is malformed (the
+        note gives the path).)");
 }
 
 }  // namespace kelda::bindings

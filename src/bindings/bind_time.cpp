@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "bindings/notes.hpp"
 #include "bindings/registration.hpp"
 #include "bindings/sequences.hpp"
 #include "native/time/calendar.hpp"
@@ -86,7 +87,12 @@ Raises:
 }
 
 void register_leap_seconds(py::module_& m) {
-    m.def("load_naif_lsk", &kn::load_naif_lsk, py::arg("path"),
+    m.def(
+        "load_naif_lsk",
+        [](const FilePath& path) {
+            with_note([&] { kn::load_naif_lsk(path.value); }, [&] { return file_note(path); });
+        },
+        py::arg("path"),
           R"doc(Load a NAIF leap-second kernel (LSK) as the process-wide leap-second table.
 
 Reads the DELTET/DELTA_T_A, K, EB, M and DELTA_AT assignments of a NAIF
@@ -96,7 +102,7 @@ for every thread. Keys the file does not assign keep the standard values.
 A failed load leaves the previous kernel in use.
 
 Args:
-    path: path of the kernel file.
+    path: path of the kernel file (str, bytes or os.PathLike).
 
 Raises:
     RuntimeError: "Could not open NAIF LSK: <path>", "NAIF LSK did not

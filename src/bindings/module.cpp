@@ -56,4 +56,6 @@ PYBIND11_MODULE(_kelda_native, m) {
     register_heliacal_search(m);
     register_mean_obliquity(m);
     register_harmogram(m);
+
+    register_value_records(m);
 }

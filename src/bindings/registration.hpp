@@ -76,4 +76,8 @@ void register_heliacal_search(py::module_& m);
 // bind_harmonics.cpp
 void register_harmogram(py::module_& m);
 
+// value_records.cpp: pickling, equality and repr of the records registered
+// above (registers no names; call it last).
+void register_value_records(py::module_& m);
+
 }  // namespace kelda::bindings
