@@ -51,7 +51,5 @@ def test_corrupted_kernels_fail_cleanly(tmp_path, big_endian, cut, edits):
         catalog = kn.read_daf_catalog(str(path))
     except RuntimeError as error:
         assert str(error) in DOCUMENTED
-    except UnicodeDecodeError:
-        pass  # identification bytes that are not UTF-8 are the interpreter's decoding error
     else:
         assert isinstance(catalog["summaries"], list)
