@@ -185,6 +185,7 @@ def test_missing_file_and_wrong_argument_type(tmp_path):
         kn.read_daf_catalog(path=str(tmp_path))  # the path is positional only
 
 
+@pytest.mark.concurrency
 def test_lock_is_released_while_reading(de421_path):
     import threading
 

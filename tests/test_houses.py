@@ -529,6 +529,7 @@ def matrix_from_pairs(pair, points):
     return [[(0.0, 0.0) if i == j else pair(s, p) for j, p in enumerate(points)] for i, s in enumerate(points)]
 
 
+@pytest.mark.concurrency
 @pytest.mark.parametrize("n", [0, 1, 4, 5, 200])
 def test_matrices_equal_the_pair_functions(n):
     points = random_speculum(n)
@@ -582,6 +583,7 @@ def bad_point(kind):
     raise AssertionError(kind)
 
 
+@pytest.mark.concurrency
 @pytest.mark.parametrize("n", [5, 200])
 @pytest.mark.parametrize("method, placements", [
     ("R", {3: "singular"}),

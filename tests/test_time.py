@@ -456,6 +456,7 @@ def test_nutation_epoch_cache_starts_empty():
     assert kn.NutationEpochCache().size == 0
 
 
+@pytest.mark.concurrency
 def test_concurrent_evaluation_and_registration(registry):
     """Results are one registered set or the other, never a mixture; no stale results after a registration."""
     pytest.importorskip("skyfield")

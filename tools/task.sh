@@ -9,8 +9,10 @@ build_dir=build/dev
 python=$(command -v python3)
 say() { printf '[kelda] %s\n' "$*" >&2; }
 
+# build [directory [cmake arguments...]]: configures and builds incrementally.
 build() {
-  say "building _kelda_native with $("$python" --version)"
+  local dir=${1:-$build_dir}; shift || true
+  say "building _kelda_native in $dir with $("$python" --version)"
   local generator=() pybind11_dir
   command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
   # pybind11 installed with pip keeps its CMake files inside the Python package.
@@ -21,12 +23,64 @@ build() {
     export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   fi
-  cmake -S . -B "$build_dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DPython_EXECUTABLE="$python" \
-    "${launcher[@]}" ${pybind11_dir:+-Dpybind11_DIR="$pybind11_dir"} >/dev/null
-  cmake --build "$build_dir" --parallel
+  cmake -S . -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DPython_EXECUTABLE="$python" \
+    "${launcher[@]}" ${pybind11_dir:+-Dpybind11_DIR="$pybind11_dir"} "$@" >/dev/null
+  cmake --build "$dir" --parallel
+}
+
+# Sanitizer builds: clang, every module and the core instrumented, linked
+# against the shared sanitizer runtime that is preloaded into the interpreter
+# (the interpreter itself is not instrumented, so the runtime must come first).
+# OpenMP is LLVM's libomp, whose barriers ThreadSanitizer sees through Archer.
+sanitizer_runtime() { clang++ -print-file-name="libclang_rt.$1-x86_64.so"; }
+
+sanitizer_build() {
+  local kind=$1 flags
+  case "$kind" in
+    asan) flags="-fsanitize=address,undefined -fno-sanitize-recover=all" ;;
+    tsan) flags="-fsanitize=thread" ;;
+  esac
+  build "build/$kind" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS="$flags -fno-omit-frame-pointer" \
+    -DCMAKE_SHARED_LINKER_FLAGS="$flags -shared-libsan" -DCMAKE_MODULE_LINKER_FLAGS="$flags -shared-libsan"
+}
+
+# The suite under AddressSanitizer and UndefinedBehaviorSanitizer, stopping at
+# the first report. The interpreter allocates with malloc so that ASan sees
+# every object. Leaks are looked for in a second run over the native-heavy
+# test files only: the interpreter keeps much of its own memory until exit,
+# which would drown a whole-suite leak report (see tools/lsan.supp).
+asan() {
+  sanitizer_build asan
+  local common="halt_on_error=1:abort_on_error=0:allocator_may_return_null=1:detect_stack_use_after_return=1"
+  local run=(env PYTHONPATH="$PWD/build/asan:$PWD/src" LD_PRELOAD="$(sanitizer_runtime asan)" PYTHONMALLOC=malloc
+             UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$PWD/tools/ubsan.supp")
+  if [ $# -gt 0 ]; then
+    exec "${run[@]}" ASAN_OPTIONS="$common:detect_leaks=0" "$python" -m pytest -x "$@"
+  fi
+  say "AddressSanitizer + UndefinedBehaviorSanitizer: the whole suite"
+  "${run[@]}" ASAN_OPTIONS="$common:detect_leaks=0" "$python" -m pytest -x -q -p no:cacheprovider
+  say "LeakSanitizer: kernels, time scales, evaluators and houses"
+  "${run[@]}" ASAN_OPTIONS="$common:detect_leaks=1" LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0" \
+    "$python" -m pytest -x -q -p no:cacheprovider "${leak_subset[@]}"
+}
+leak_subset=(tests/test_daf.py tests/test_kernels.py tests/test_time.py tests/test_evaluators.py tests/test_houses.py)
+
+# The concurrency tests under ThreadSanitizer, OpenMP regions through Archer.
+tsan() {
+  sanitizer_build tsan
+  say "ThreadSanitizer: the concurrency tests"
+  exec env PYTHONPATH="$PWD/build/tsan:$PWD/src" LD_PRELOAD="$(sanitizer_runtime tsan)" \
+    OMP_TOOL_LIBRARIES="$(dirname "$(readlink -f "$(clang++ -print-file-name=libomp.so)")")/libarcher.so" \
+    TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tools/tsan.supp" \
+    "$python" -m pytest -x -q -p no:cacheprovider -m concurrency "$@"
 }
 
 task=${1:-test}; shift || true
+case "$task" in
+  asan) asan "$@"; exit ;;
+  tsan) tsan "$@"; exit ;;
+esac
 build
 export PYTHONPATH="$PWD/$build_dir:$PWD/src${PYTHONPATH:+:$PYTHONPATH}"
 case "$task" in
@@ -35,5 +89,6 @@ case "$task" in
   demo) exec "$python" examples/demo.py "$@" ;;
   bench) exec "$python" bench/run.py "$@" ;;
   python) exec "$python" "$@" ;;
-  *) say "unknown task: $task (build, test, demo, bench, python)"; exit 2 ;;
+  fuzz) exec "$python" tools/fuzz.py "$@" ;;
+  *) say "unknown task: $task (build, test, demo, bench, python, fuzz, asan, tsan)"; exit 2 ;;
 esac
