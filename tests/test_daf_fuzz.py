@@ -108,4 +108,4 @@ def test_harness_reports_every_kind_of_failure(tmp_path):
     assert len(list((out / "failures").glob("*.bin"))) == 4
     replay = subprocess.run([sys.executable, str(ROOT / "tools" / "fuzz.py"), "--replay",
                              str(out / "failures" / "kernel-1-1.json")], capture_output=True, text=True)
-    assert replay.returncode == 1 and "crash: killed by SIGSEGV" in replay.stdout
+    assert replay.returncode == 1 and replay.stdout.startswith("crash: ")  # a signal, or a sanitizer's exit

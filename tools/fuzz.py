@@ -39,7 +39,11 @@ from support import fuzzing  # noqa: E402  (after the path is set)
 # The child: reads recipes (one JSON object a line) and answers one line each.
 
 def worker(image_dir: str) -> None:
+    import faulthandler
+
     import _kelda_native as kn
+
+    faulthandler.enable()  # a crash leaves the Python stack of the failing call in the log
 
     images = {p.stem: p.read_bytes() for p in Path(image_dir).glob("*.img")}
     fallback = {name: fuzzing.base_descriptors(data) for name, data in images.items()}
@@ -82,13 +86,22 @@ class Child:
         self.proc = None
 
     def start(self):
+        env = dict(os.environ)
+        # AddressSanitizer reserves terabytes of address space for its shadow,
+        # so under it the limit is its own cap on one allocation instead.
+        asan = "libclang_rt.asan" in env.get("LD_PRELOAD", "")
+        if asan:
+            mib = self.limit // 2**20
+            env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + f":allocator_may_return_null=1:max_allocation_size_mb={mib}"
+
         def limits():
-            resource.setrlimit(resource.RLIMIT_AS, (self.limit, self.limit))
+            if not asan:
+                resource.setrlimit(resource.RLIMIT_AS, (self.limit, self.limit))
             resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
 
         self.stderr = open(self.log, "ab")
         self.proc = subprocess.Popen([sys.executable, __file__, "--worker", self.image_dir], stdin=subprocess.PIPE,
-                                     stdout=subprocess.PIPE, stderr=self.stderr, preexec_fn=limits)
+                                     stdout=subprocess.PIPE, stderr=self.stderr, preexec_fn=limits, env=env)
 
     def ask(self, recipe: dict, timeout: float):
         """The worker's answer, or ("crash", detail) / ("hang", detail)."""

@@ -49,20 +49,32 @@ sanitizer_build() {
 # the first report. The interpreter allocates with malloc so that ASan sees
 # every object. Leaks are looked for in a second run over the native-heavy
 # test files only: the interpreter keeps much of its own memory until exit,
-# which would drown a whole-suite leak report (see tools/lsan.supp).
+# which would drown a whole-suite report; tools/leak_report.py fails on the
+# records whose allocation stack passes through the project's libraries.
+asan_options="halt_on_error=1:abort_on_error=0:allocator_may_return_null=1:detect_stack_use_after_return=1"
+asan_env=(env PYTHONPATH="$PWD/build/asan:$PWD/src" LD_PRELOAD="$(sanitizer_runtime asan 2>/dev/null || true)"
+          PYTHONMALLOC=malloc UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$PWD/tools/ubsan.supp")
 asan() {
   sanitizer_build asan
-  local common="halt_on_error=1:abort_on_error=0:allocator_may_return_null=1:detect_stack_use_after_return=1"
-  local run=(env PYTHONPATH="$PWD/build/asan:$PWD/src" LD_PRELOAD="$(sanitizer_runtime asan)" PYTHONMALLOC=malloc
-             UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$PWD/tools/ubsan.supp")
   if [ $# -gt 0 ]; then
-    exec "${run[@]}" ASAN_OPTIONS="$common:detect_leaks=0" "$python" -m pytest -x "$@"
+    exec "${asan_env[@]}" ASAN_OPTIONS="$asan_options:detect_leaks=0" "$python" -m pytest -x "$@"
   fi
   say "AddressSanitizer + UndefinedBehaviorSanitizer: the whole suite"
-  "${run[@]}" ASAN_OPTIONS="$common:detect_leaks=0" "$python" -m pytest -x -q -p no:cacheprovider
+  "${asan_env[@]}" ASAN_OPTIONS="$asan_options:detect_leaks=0" "$python" -m pytest -x -q -p no:cacheprovider
   say "LeakSanitizer: kernels, time scales, evaluators and houses"
-  "${run[@]}" ASAN_OPTIONS="$common:detect_leaks=1" LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0" \
+  local reports=build/asan/leaks
+  rm -rf "$reports"; mkdir -p "$reports"
+  "${asan_env[@]}" ASAN_OPTIONS="$asan_options:detect_leaks=1" \
+    LSAN_OPTIONS="exitcode=0:log_path=$PWD/$reports/report" \
     "$python" -m pytest -x -q -p no:cacheprovider "${leak_subset[@]}"
+  shopt -s nullglob
+  local files=("$reports"/report.*)
+  [ ${#files[@]} -eq 0 ] || "$python" tools/leak_report.py "${files[@]}"
+}
+# The fuzz campaign with the ASan build: out-of-bounds reads that do not crash are caught too.
+asan_fuzz() {
+  sanitizer_build asan
+  exec "${asan_env[@]}" ASAN_OPTIONS="$asan_options:detect_leaks=0" "$python" tools/fuzz.py "$@"
 }
 leak_subset=(tests/test_daf.py tests/test_kernels.py tests/test_time.py tests/test_evaluators.py tests/test_houses.py)
 
@@ -79,6 +91,7 @@ tsan() {
 task=${1:-test}; shift || true
 case "$task" in
   asan) asan "$@"; exit ;;
+  asan-fuzz) asan_fuzz "$@"; exit ;;
   tsan) tsan "$@"; exit ;;
 esac
 build
@@ -90,5 +103,5 @@ case "$task" in
   bench) exec "$python" bench/run.py "$@" ;;
   python) exec "$python" "$@" ;;
   fuzz) exec "$python" tools/fuzz.py "$@" ;;
-  *) say "unknown task: $task (build, test, demo, bench, python, fuzz, asan, tsan)"; exit 2 ;;
+  *) say "unknown task: $task (build, test, demo, bench, python, fuzz, asan, asan-fuzz, tsan)"; exit 2 ;;
 esac

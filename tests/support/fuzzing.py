@@ -60,21 +60,23 @@ class Places:
     addresses: list[int]  # descriptor start/end word addresses (4-byte ints)
     trailers: list[int]   # payload trailer doubles (and type 13 epochs and directory)
     payload: list[tuple[int, int]]  # (first byte, end byte) of each payload
+    chain: list[int]      # the NEXT and NSUM doubles of each summary record
 
 
 def describe_image(image: bytes) -> Places:
     """Finds the fields of a valid DAF image by walking it (the images are ours and well formed)."""
     little = image[88:96] != b"BIG-IEEE" and struct.unpack_from("<i", image, 8)[0] in (2, 3)
     order = "<" if little else ">"
-    nd, ni, fward = struct.unpack_from(order + "iii", image, 8)[0], struct.unpack_from(order + "i", image, 12)[0], \
-        struct.unpack_from(order + "i", image, 76)[0]
+    nd, ni = struct.unpack_from(order + "ii", image, 8)
+    (fward,) = struct.unpack_from(order + "i", image, 76)
     ss = 8 * (nd + (ni + 1) // 2)
     control = [8, 12, 76, 80, 84]
-    summaries, addresses, trailers, payload = [], [], [], []
+    summaries, addresses, trailers, payload, chain = [], [], [], [], []
     record = fward
     while record:
         base = (record - 1) * RECORD
         control += [base, base + 8, base + 16]
+        chain += [base, base + 16]
         nxt, _, nsum = struct.unpack_from(order + "ddd", image, base)
         for i in range(int(nsum)):
             off = base + 24 + i * ss
@@ -94,7 +96,7 @@ def describe_image(image: bytes) -> Places:
             else:
                 trailers += [first, first + 8]  # the first record's MID and RADIUS
         record = int(nxt)
-    return Places(little, control, summaries, addresses, trailers, payload)
+    return Places(little, control, summaries, addresses, trailers, payload, chain)
 
 
 def build_base_images() -> dict[str, bytes]:
@@ -183,6 +185,10 @@ def kernel_recipe(rng: random.Random, images: dict[str, bytes], places: dict[str
             pool = where.control + where.summaries + where.trailers
             offset = rng.choice(pool) if rng.random() < 0.7 else rng.randrange(size // 8) * 8
             mutations.append(["double", offset, rng.choice(sorted(SPECIAL_DOUBLES)), rng.random() < 0.5])
+        elif kind == "pointer" and rng.random() < 0.4:  # summary-record chain: loops, dangling, long counts
+            records = size // RECORD
+            mutations.append(["number", rng.choice(where.chain), rng.choice(
+                [0, 1, 2, 3, 4, records, records + 1, records * 3, 24, 25, 26, 2**31, 2**32 - 1, 2**32, -2])])
         elif kind == "pointer":
             words = size // 8
             target = rng.choice(where.addresses + [76, 80, 84])
@@ -391,8 +397,8 @@ def base_descriptors(image: bytes) -> list[tuple[list[float], list[int]]]:
     """The descriptors of a valid base image, used to aim the payload readers at a broken container."""
     little = image[88:96] != b"BIG-IEEE" and struct.unpack_from("<i", image, 8)[0] in (2, 3)
     order = "<" if little else ">"
-    nd, ni, fward = struct.unpack_from(order + "iii", image, 8)[0], struct.unpack_from(order + "i", image, 12)[0], \
-        struct.unpack_from(order + "i", image, 76)[0]
+    nd, ni = struct.unpack_from(order + "ii", image, 8)
+    (fward,) = struct.unpack_from(order + "i", image, 76)
     ss = 8 * (nd + (ni + 1) // 2)
     out, record = [], fward
     while record:
