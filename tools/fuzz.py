@@ -178,7 +178,8 @@ def run_campaign(args) -> int:
     last_report = started
     print(f"[fuzz] seed {args.seed}: up to {args.kernels} kernels and {args.lsk} leap-second kernels"
           + (f", at most {args.seconds:g} s" if args.seconds else "")
-          + f"; limits {args.memory_mib} MiB address space, {args.timeout:g} s per input", flush=True)
+          + f"; limits {args.memory_mib} MiB of address space (the largest allocation under ASan), "
+          f"{args.timeout:g} s per input", flush=True)
     try:
         for _, target, index in plan:
             if args.seconds and time.monotonic() - started > args.seconds:

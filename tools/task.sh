@@ -57,16 +57,16 @@ asan_env=(env PYTHONPATH="$PWD/build/asan:$PWD/src" LD_PRELOAD="$(sanitizer_runt
 asan() {
   sanitizer_build asan
   if [ $# -gt 0 ]; then
-    exec "${asan_env[@]}" ASAN_OPTIONS="$asan_options:detect_leaks=0" "$python" -m pytest -x "$@"
+    exec "${asan_env[@]}" ASAN_OPTIONS="$asan_options:detect_leaks=0" "$python" -m pytest --capture=sys -x "$@"
   fi
   say "AddressSanitizer + UndefinedBehaviorSanitizer: the whole suite"
-  "${asan_env[@]}" ASAN_OPTIONS="$asan_options:detect_leaks=0" "$python" -m pytest -x -q -p no:cacheprovider
+  "${asan_env[@]}" ASAN_OPTIONS="$asan_options:detect_leaks=0" "$python" -m pytest --capture=sys -x -q -p no:cacheprovider
   say "LeakSanitizer: kernels, time scales, evaluators and houses"
   local reports=build/asan/leaks
   rm -rf "$reports"; mkdir -p "$reports"
   "${asan_env[@]}" ASAN_OPTIONS="$asan_options:detect_leaks=1" \
     LSAN_OPTIONS="exitcode=0:log_path=$PWD/$reports/report" \
-    "$python" -m pytest -x -q -p no:cacheprovider "${leak_subset[@]}"
+    "$python" -m pytest --capture=sys -x -q -p no:cacheprovider "${leak_subset[@]}"
   shopt -s nullglob
   local files=("$reports"/report.*)
   [ ${#files[@]} -eq 0 ] || "$python" tools/leak_report.py "${files[@]}"
@@ -83,9 +83,9 @@ tsan() {
   sanitizer_build tsan
   say "ThreadSanitizer: the concurrency tests"
   exec env PYTHONPATH="$PWD/build/tsan:$PWD/src" LD_PRELOAD="$(sanitizer_runtime tsan)" \
-    OMP_TOOL_LIBRARIES="$(dirname "$(readlink -f "$(clang++ -print-file-name=libomp.so)")")/libarcher.so" \
+    OMP_TOOL_LIBRARIES="$(clang++ -print-file-name=libarcher.so)" \
     TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tools/tsan.supp" \
-    "$python" -m pytest -x -q -p no:cacheprovider -m concurrency "$@"
+    "$python" -m pytest --capture=sys -x -q -p no:cacheprovider -m concurrency "$@"
 }
 
 task=${1:-test}; shift || true
