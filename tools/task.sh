@@ -79,12 +79,22 @@ asan_fuzz() {
 leak_subset=(tests/test_daf.py tests/test_kernels.py tests/test_time.py tests/test_evaluators.py tests/test_houses.py)
 
 # The concurrency tests under ThreadSanitizer, OpenMP regions through Archer.
+# A small program first shows that this set-up reports a race planted in an
+# OpenMP region and stays quiet on a race-free one (tools/tsan_check.cpp): a
+# suppression that hid too much, or Archer missing, would show there.
 tsan() {
   sanitizer_build tsan
+  local tsan_env=(env LD_PRELOAD="$(sanitizer_runtime tsan)" OMP_TOOL_LIBRARIES="$(clang++ -print-file-name=libarcher.so)"
+                  TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tools/tsan.supp")
+  clang++ -O1 -g -fsanitize=thread -shared-libsan -fopenmp tools/tsan_check.cpp -o build/tsan/tsan_check
+  local status=0
+  "${tsan_env[@]}" OMP_NUM_THREADS=2 build/tsan/tsan_check >/dev/null 2>&1 || status=$?
+  if [ "$status" -ne 0 ]; then say "ThreadSanitizer set-up: a race-free OpenMP region is reported (status $status)"; exit 1; fi
+  "${tsan_env[@]}" OMP_NUM_THREADS=2 build/tsan/tsan_check race >/dev/null 2>&1 || status=$?
+  if [ "$status" -ne 66 ]; then say "ThreadSanitizer set-up: a planted race is not reported (status $status)"; exit 1; fi
+  say "ThreadSanitizer set-up: the planted OpenMP race is reported, the race-free region is clean"
   say "ThreadSanitizer: the concurrency tests"
-  exec env PYTHONPATH="$PWD/build/tsan:$PWD/src" LD_PRELOAD="$(sanitizer_runtime tsan)" \
-    OMP_TOOL_LIBRARIES="$(clang++ -print-file-name=libarcher.so)" \
-    TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tools/tsan.supp" \
+  exec "${tsan_env[@]}" PYTHONPATH="$PWD/build/tsan:$PWD/src" \
     "$python" -m pytest --capture=sys -x -q -p no:cacheprovider -m concurrency "$@"
 }
 
