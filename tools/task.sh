@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs inside the environment chosen by tools/env.sh: builds the extension
-# into this checkout's build/dev (incremental, separate per checkout) and runs
+# into this checkout's build/dev (incremental, separate per checkout; the
+# sanitizer builds into build/asan and build/tsan) and runs
 # one task with it importable.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
