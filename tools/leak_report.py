@@ -15,7 +15,10 @@ interpreter's frames.
 import re
 import sys
 
-OURS = re.compile(r"libkelda_native_core|_kelda_native(_ext|_probes)?\.cpython")
+# A frame of ours names either our library (frames without debug information)
+# or, once symbolised, one of our source files.
+OURS = re.compile(r"libkelda_native_core|_kelda_native(_ext|_probes)?\.cpython"
+                  r"|/(src/(native|bindings|extension)|tests/native)/[^ ]+\.(cpp|hpp)")
 RECORD = re.compile(r"^(Direct|Indirect) leak of (\d+) byte\(s\)")
 
 

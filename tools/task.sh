@@ -71,6 +71,14 @@ asan() {
   shopt -s nullglob
   local files=("$reports"/report.*)
   [ ${#files[@]} -eq 0 ] || "$python" tools/leak_report.py "${files[@]}"
+  # The rule must still see a leak of ours: one planted in the test-only probe module.
+  rm -rf "$reports"; mkdir -p "$reports"
+  "${asan_env[@]}" ASAN_OPTIONS="$asan_options:detect_leaks=1" LSAN_OPTIONS="exitcode=0:log_path=$PWD/$reports/report" \
+    "$python" -c "import _kelda_native_probes as p; p.planted_leak()"
+  if "$python" tools/leak_report.py "$reports"/report.* >/dev/null; then
+    say "LeakSanitizer set-up: the leak planted in our code is not reported"; return 1
+  fi
+  say "LeakSanitizer set-up: the leak planted in our code is reported"
 }
 # The fuzz campaign with the ASan build: out-of-bounds reads that do not crash are caught too.
 asan_fuzz() {

@@ -25,4 +25,11 @@ PYBIND11_MODULE(_kelda_native_probes, m) {
         "nutation_matrix",
         [](double eps_a, double dpsi, double deps) { return rows(kn::nutation_matrix(eps_a, dpsi, deps)); },
         py::arg("mean_obliquity_rad"), py::arg("dpsi_rad"), py::arg("deps_rad"));
+    // Loses 400 bytes on purpose: the leak job runs it once to show that its
+    // report rule recognises a leak made by our code.
+    m.def("planted_leak", [] {
+        static int* volatile sink;
+        sink = new int[100];
+        sink = nullptr;
+    });
 }
