@@ -10,6 +10,8 @@ namespace kn = kelda::native;
 
 namespace {
 
+int* volatile planted_leak_sink;  // see planted_leak
+
 py::list rows(const kn::Mat3& m) {
     py::list out;
     for (const auto& row : m.data) out.append(py::make_tuple(row[0], row[1], row[2]));
@@ -28,8 +30,7 @@ PYBIND11_MODULE(_kelda_native_probes, m) {
     // Loses 400 bytes on purpose: the leak job runs it once to show that its
     // report rule recognises a leak made by our code.
     m.def("planted_leak", [] {
-        static int* volatile sink;
-        sink = new int[100];
-        sink = nullptr;
+        planted_leak_sink = new int[100];
+        planted_leak_sink = nullptr;
     });
 }
