@@ -140,6 +140,30 @@ def test_corrupt_container_messages(tmp_path, patch, message):
         kn.read_daf_catalog(str(path))
 
 
+@pytest.mark.parametrize("word, marker, expected", [
+    (b"DAF/\xffK\xfe", b"LTL-IEEE", "DAF/\\xffK\\xfe"),
+    (b"DAF/\xc3\xa9  ", b"LTL-IEEE", "DAF/\u00e9"),  # valid UTF-8 is kept as it is
+    (b"DAF/SP\xe2\x82", b"LTL-IEEE", "DAF/SP\\xe2\\x82"),  # a sequence cut short by the field
+    (b"DAF/\xffK\xfe", b"VAX-GFLT", RuntimeError("unsupported DAF format marker")),
+    (b"\xffAF/SPK", b"LTL-IEEE", RuntimeError("file is not a recognized DAF kernel")),
+])
+def test_identification_word_that_is_not_utf8(tmp_path, word, marker, expected):
+    image = bytearray(daf_bytes(DafLayout(nd=2, ni=6, arrays=[chebyshev_segment(3, 0)])))
+    image[0:8], image[88:96] = word.ljust(8), marker
+    path = tmp_path / "word.bsp"
+    path.write_bytes(bytes(image))
+    if isinstance(expected, Exception):
+        with pytest.raises(RuntimeError, match="^" + str(expected) + "(\n|$)"):
+            kn.read_daf_catalog(str(path))
+        return
+    assert kn.read_daf_catalog(str(path))["locidw"] == expected
+    # The handles refuse a word that is not theirs with their own message.
+    with pytest.raises(RuntimeError, match="^native SPK handle requires a DAF/SPK ND=2 NI=6 kernel(\n|$)"):
+        kn.open_spk_kernel(str(path))
+    with pytest.raises(RuntimeError, match="^PCK catalog requires a DAF/PCK ND=2 NI=5 kernel(\n|$)"):
+        kn.open_pck_kernel(str(path))
+
+
 def test_cyclic_chain_fails_without_piling_up_summaries(tmp_path):
     # Two full summary records pointing at each other: without detection the
     # budget would accumulate 25 million summaries before failing.
@@ -161,6 +185,7 @@ def test_missing_file_and_wrong_argument_type(tmp_path):
         kn.read_daf_catalog(path=tmp_path / "absent.bsp")  # by keyword, as a pathlib.Path
 
 
+@pytest.mark.concurrency
 def test_lock_is_released_while_reading(de421_path):
     import threading
 

@@ -129,6 +129,7 @@ def test_steps_up_to_ten_days_find_the_same_eclipses(de421):
         assert [e.t_mid for e in coarse] == pytest.approx([e.t_mid for e in daily], abs=1e-3)
 
 
+@pytest.mark.concurrency
 def test_threads_searching_the_same_evaluators_agree(de421):
     import threading
 

@@ -197,6 +197,7 @@ def test_topocentric_changes_velocity_by_earth_rotation_only():
     assert math.hypot(*state[3:]) == pytest.approx(6.30038736 * 6378.137, rel=1e-15)
 
 
+@pytest.mark.concurrency
 def test_threads_share_an_evaluator_tree():
     a = linear_chebyshev()
     tree = kn.TtToTdbEvaluator(kn.RelativeEvaluator(a, kn.NegateEvaluator(a)))

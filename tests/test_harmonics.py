@@ -134,6 +134,7 @@ def trace_inputs():
     return sources, targets, harmonics, intensity
 
 
+@pytest.mark.concurrency
 @pytest.mark.parametrize("same, ordered, include_self", list(itertools.product([True, False], repeat=3)))
 @pytest.mark.parametrize("raw_sum", [False, True])
 def test_trace_batch_matches_numpy_pairwise(trace_inputs, same, ordered, include_self, raw_sum):
@@ -198,6 +199,7 @@ def test_trace_batch_stops_on_ctrl_c(threads):
     assert run.stdout == "interrupted\n"
 
 
+@pytest.mark.concurrency
 def test_trace_batch_is_the_same_on_one_and_two_threads():
     script = (
         "import numpy as np, _kelda_native as kn\n"

@@ -150,6 +150,7 @@ def test_nutation_cache_changes_nothing_but_speed(de421_tt):
     assert cache.size == plain.day_offset + 2
 
 
+@pytest.mark.concurrency
 def test_searches_share_evaluators_across_threads(de421_tt):
     star = kn.FixedStarEvaluator(*SIRIUS)
     cache = kn.NutationEpochCache()

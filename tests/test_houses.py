@@ -265,6 +265,9 @@ def test_reduce_local_angles_needs_the_nutation_tables():
     ((10.0, 23.44, 45.0, 0.0, 0.0, ""), ValueError, "House system code cannot be empty"),
     ((10.0, 23.44, 45.0, 0.0, 0.0, "p"), ValueError, "Unsupported native house system: p"),
     ((10.0, 23.44, 45.0, 0.0, 0.0, "Xenon"), ValueError, "Unsupported native house system: X"),
+    # The message names the whole first character, not the first byte of its encoding.
+    ((10.0, 23.44, 45.0, 0.0, 0.0, "\u00e9P"), ValueError, "Unsupported native house system: \u00e9"),
+    ((10.0, 23.44, 45.0, 0.0, 0.0, "\U0001f300"), ValueError, "Unsupported native house system: \U0001f300"),
     ((10.0, 23.44, 70.0, 0.0, 0.0, "P"), ValueError, "placidus semi-arc event out of domain"),
     # A Regiomontanus circle whose pole is the ecliptic pole: found by search so
     # that the intersection vector is exactly zero in floating point.
@@ -466,6 +469,8 @@ W_NONE = "Oblique ascension under pole has no real spherical solution"
     (lambda: kn.compute_under_pole_pair_arcs(None, None, 45, ""), "Primary direction method code cannot be empty"),
     (lambda: kn.compute_under_pole_pair_arcs(kn.NativeSpeculumPoint(), kn.NativeSpeculumPoint(), 45, "x"),
      "Unknown under-pole method code: x"),
+    (lambda: kn.compute_under_pole_pair_arcs(kn.NativeSpeculumPoint(), kn.NativeSpeculumPoint(), 45, "\u00e9"),
+     "Unknown under-pole method code: \u00e9"),
     (lambda: kn.compute_under_pole_arcs_matrix([], 45, ""), "Primary direction method code cannot be empty"),
 ])
 def test_primary_direction_errors(call, message):
@@ -593,6 +598,7 @@ def matrix_from_pairs(pair, points):
     return [[(0.0, 0.0) if i == j else pair(s, p) for j, p in enumerate(points)] for i, s in enumerate(points)]
 
 
+@pytest.mark.concurrency
 @pytest.mark.parametrize("n", [0, 1, 4, 5, 200])
 def test_matrices_equal_the_pair_functions(n):
     points = random_speculum(n)
@@ -646,6 +652,7 @@ def bad_point(kind):
     raise AssertionError(kind)
 
 
+@pytest.mark.concurrency
 @pytest.mark.parametrize("n", [5, 200])
 @pytest.mark.parametrize("method, placements", [
     ("R", {3: "singular"}),

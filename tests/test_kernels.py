@@ -596,6 +596,7 @@ def test_failed_read_does_not_poison_the_handle(tmp_path):
     assert handle.segment_position(*ok, J2000 + 0.5) == [1.0, 1.0, 1.0]
 
 
+@pytest.mark.concurrency
 def test_threads_evaluate_while_another_closes(de421_path):
     handle = kn.open_spk_kernel(str(de421_path))
     specs = [(d[6], d[7], d[5]) for d in handle.catalog()["summaries"] and
@@ -625,6 +626,55 @@ def test_threads_evaluate_while_another_closes(de421_path):
         t.join()
     assert errors == []
     assert geocentric.evaluate_batch(epochs) == expected
+
+
+@pytest.mark.concurrency
+@pytest.mark.parametrize("limit", ["16", "1", "0"])
+def test_handles_closed_while_threads_load_and_evaluate(tmp_path, monkeypatch, limit):
+    # Each cache limit takes its own path through the handle: kept, evicted at
+    # once, never kept. Every answer is either the right state or the
+    # closed-handle error, and a closed handle stays closed.
+    monkeypatch.setenv("KELDA_NATIVE_SEGMENT_CACHE_MAX", limit)
+    path, keys = kernel_with_segments(tmp_path, 5)
+    pck_file = write_pck(tmp_path / "f.bpc", [
+        pck_array(3000 + k, 1, 0.0, 2 * DAY, chebyshev_words(0.0, DAY, np.full((2, 3, 2), 0.1 * k)))
+        for k in range(5)])
+    spk, pck = kn.open_spk_kernel(path), kn.open_pck_kernel(str(pck_file))
+    expected = {key: kn.open_spk_kernel(path).segment_position(*key, J2000 + 0.5) for key in keys}
+    running = threading.Event()
+    errors = []
+
+    def evaluate():
+        for round_ in range(50):
+            if round_ == 10:
+                running.set()  # close while the threads are at work
+            for k, key in enumerate(keys):
+                try:
+                    if spk.segment_position(*key, J2000 + 0.5) != expected[key]:
+                        errors.append("torn SPK state")
+                except RuntimeError as e:
+                    if str(e) != "native SPK kernel handle is closed":
+                        errors.append(str(e))
+                try:
+                    pck.euler_angles(J2000 + 0.5, 3000 + k)
+                except RuntimeError as e:
+                    if str(e) != "native PCK kernel handle is closed":
+                        errors.append(str(e))
+                spk.segment_cache_size()
+                pck.segment_cache_size()
+
+    threads = [threading.Thread(target=evaluate) for _ in range(4)]
+    for t in threads:
+        t.start()
+    running.wait()
+    spk.close()
+    pck.close()
+    for t in threads:
+        t.join()
+    assert errors == []
+    assert spk.segment_cache_size() == 0 and pck.segment_cache_size() == 0
+    with pytest.raises(RuntimeError, match="^native SPK kernel handle is closed$"):
+        spk.segment_position(*keys[0], J2000)
 
 
 # ---------------------------------------------------------------------------

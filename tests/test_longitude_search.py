@@ -324,6 +324,7 @@ def test_non_finite_aspect_angles_find_nothing(iau2000a, mover, angle):
 
 # --- SearchPool ---------------------------------------------------------------------------
 
+@pytest.mark.concurrency
 def test_search_pool_runs_the_union_of_its_tasks_sorted(de421, mercury_ecliptic):
     sun, moon, earth = de421["sun"], de421["moon"], ORIGIN
     a, b = YEAR_2024
@@ -359,6 +360,7 @@ def test_search_pool_ingress_tasks_skip_jumps(mover):
     assert [r.jd for r in pool.run(0.0, 40.0, 1.0)] == kn.find_ingresses(mover, ORIGIN, 0.0, 40.0, 1.0)
 
 
+@pytest.mark.concurrency
 def test_search_pool_takes_tasks_while_running(mover):
     pool = kn.SearchPool()
     pool.add_ingress_task(mover, ORIGIN)

@@ -187,6 +187,7 @@ def test_accepted_shapes_and_empty_request(de421_handle, routes):
     assert name == "Mars" and isinstance(retrograde, bool)
 
 
+@pytest.mark.concurrency
 def test_closed_handle_serves_fetched_segments_only(de421_path, routes):
     handle = kn.open_spk_kernel(str(de421_path))
     evaluator = kn.NativePlanetaryEvaluator(handle)
@@ -213,6 +214,7 @@ def test_segments_stay_when_the_handle_cache_is_disabled(de421_path, routes, mon
     assert evaluate(evaluator, routes, 2451545.0) == first
 
 
+@pytest.mark.concurrency
 def test_threads_through_one_evaluator_match_serial_calls(de421_handle, routes):
     evaluator = kn.NativePlanetaryEvaluator(de421_handle)
     epochs = [2440000.5 + 37.25 * k for k in range(48)]

@@ -7,6 +7,8 @@ import textwrap
 import threading
 
 import pytest
+from hypothesis import HealthCheck, given, settings
+from hypothesis import strategies as st
 
 import _kelda_native as kn
 import _kelda_native_probes as probes
@@ -238,6 +240,41 @@ def test_lsk_parse_failures_keep_the_loaded_kernel(lsk, write_kernel, text, erro
     assert kn.jd_utc_to_et_seconds_past_j2000(J2000) == pytest.approx(64.18392728473108, abs=1e-9)
 
 
+@pytest.mark.parametrize("text, message", [
+    # Bytes that are not UTF-8 in every place a message quotes: escaped, the error type kept.
+    (b"DELTET/DELTA_AT = ( 10, \xab@1972-JAN-1 )\n", "Invalid NAIF date token in LSK: \\xab@1972-JAN-1"),
+    (b"DELTET/DELTA_AT = ( 10 \xff\xfe@1972-JAN-1 )\n", "Malformed DELTET/DELTA_AT row in LSK: 10 \\xff\\xfe@1972-JAN-1"),
+    (b"DELTET/DELTA_AT = ( 10, @1972-JAN-1-\xc3 )\n", "Unsupported NAIF date token format in LSK: @1972-JAN-1-\\xc3"),
+    (b"DELTET/DELTA_AT = ( 10, @1972-J\xc3\xa9N-1 )\n", "Unsupported NAIF month token in LSK: J\u00e9N"),
+    (b"DELTET/DELTA_AT = ( 10, @1972-J\xe9N-1 )\n", "Unsupported NAIF month token in LSK: J\\xe9N"),
+    # A surrogate encoded in three bytes and an overlong slash are not UTF-8 either.
+    (b"DELTET/DELTA_AT = ( 10, @1972-\xed\xa0\x80-1 )\n", "Unsupported NAIF month token in LSK: \\xed\\xa0\\x80"),
+    (b"DELTET/DELTA_AT = ( 10, @1972-\xc0\xafJAN-1 )\n", "Unsupported NAIF month token in LSK: \\xc0\\xafJAN"),
+])
+def test_lsk_messages_escape_bytes_that_are_not_utf8(lsk, tmp_path, text, message):
+    path = tmp_path / "bytes.tls"
+    path.write_bytes(text)
+    with pytest.raises(RuntimeError) as info:
+        kn.load_naif_lsk(str(path))
+    assert str(info.value) == message
+    assert kn.jd_utc_to_et_seconds_past_j2000(J2000) == pytest.approx(64.18392728473108, abs=1e-9)
+
+
+MONTHS = {m.encode() for m in ("JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC")}
+
+
+@settings(max_examples=300, deadline=None, suppress_health_check=[HealthCheck.function_scoped_fixture])
+@given(month=st.binary(min_size=1, max_size=12).filter(
+    lambda b: not set(b) & set(b"\x00\t\n\r -),") and b not in MONTHS))
+def test_quoted_bytes_read_as_the_interpreter_escapes_them(tmp_path, month):
+    # Python's own "backslashreplace" decoding is the yardstick for the escapes.
+    path = tmp_path / "month.tls"
+    path.write_bytes(b"DELTET/DELTA_AT = ( 10, @1972-" + month + b"-1 )\n")
+    with pytest.raises(RuntimeError) as info:
+        kn.load_naif_lsk(str(path))
+    assert str(info.value) == "Unsupported NAIF month token in LSK: " + month.decode("utf-8", "backslashreplace")
+
+
 def test_missing_kernel_file_keeps_the_loaded_kernel(lsk, tmp_path):
     missing = str(tmp_path / "absent.tls")
     with pytest.raises(RuntimeError, match=f"^Could not open NAIF LSK: {missing}(\n|$)"):
@@ -465,6 +502,7 @@ def test_nutation_epoch_cache_starts_empty():
     assert kn.NutationEpochCache().size == 0
 
 
+@pytest.mark.concurrency
 def test_concurrent_evaluation_and_registration(registry):
     """Results are one registered set or the other, never a mixture; no stale results after a registration."""
     pytest.importorskip("skyfield")

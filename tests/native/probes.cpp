@@ -20,6 +20,8 @@ namespace kn = kelda::native;
 
 namespace {
 
+int* volatile planted_leak_sink;  // see planted_leak
+
 py::list rows(const kn::Mat3& m) {
     py::list out;
     for (const auto& row : m.data) out.append(py::make_tuple(row[0], row[1], row[2]));
@@ -114,4 +116,10 @@ PYBIND11_MODULE(_kelda_native_probes, m) {
             return py::make_tuple(p[0], p[1], p[2]);
         },
         py::arg("evaluator"), py::arg("epoch"));
+    // Loses 400 bytes on purpose: the leak job runs it once to show that its
+    // report rule recognises a leak made by our code.
+    m.def("planted_leak", [] {
+        planted_leak_sink = new int[100];
+        planted_leak_sink = nullptr;
+    });
 }

@@ -9,6 +9,7 @@
 #include "native/geometry/coordinates.hpp"
 #include "native/geometry/vec3.hpp"
 #include "native/houses/angles.hpp"
+#include "native/runtime/utf8.hpp"
 
 namespace kelda::native {
 
@@ -313,7 +314,7 @@ HouseCusps calculate_houses_cusps(double armc, double obliquity, double lat, dou
         case 'W': return whole_sign(asc);
         default: break;
     }
-    throw std::invalid_argument(std::string("Unsupported native house system: ") + system.front());
+    throw std::invalid_argument("Unsupported native house system: " + quote_first_character(system));
 }
 
 }  // namespace kelda::native

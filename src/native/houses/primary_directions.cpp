@@ -14,6 +14,7 @@
 #include "native/geometry/coordinates.hpp"
 #include "native/houses/angles.hpp"
 #include "native/runtime/interrupt.hpp"
+#include "native/runtime/utf8.hpp"
 
 namespace kelda::native {
 
@@ -184,7 +185,7 @@ ArcPair under_pole_pair_arcs(const NativeSpeculumPoint& sig, const NativeSpeculu
             case 'M':
             case 'R': return regiomontanus_pole_height(x.dec, x.ha, geo_lat);
             case 'T': return topocentric_pole_height(x.ha, x.dsa, x.nsa, x.upper, geo_lat);
-            default: throw std::invalid_argument(std::string("Unknown under-pole method code: ") + code);
+            default: throw std::invalid_argument("Unknown under-pole method code: " + quote_first_character(method));
         }
     };
     const double direct = under_pole_arc_native(sig.ra, sig.dec, sig.is_eastern, prom.ra, prom.dec, pole(sig));

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <unordered_set>
 
+#include "native/runtime/utf8.hpp"
+
 namespace kelda::native {
 
 namespace {
@@ -70,7 +72,9 @@ DafCatalog read_daf_catalog(std::istream& in) {
     daf_read_at(in, 0, record, kDafRecordBytes);
 
     DafCatalog catalog;
-    catalog.locidw = trim_right(std::string(record, 8));
+    // The word is reported as text; bytes that are not UTF-8 are escaped so that
+    // any file yields either a catalog or one of the documented failures.
+    catalog.locidw = escape_invalid_utf8(trim_right(std::string(record, 8)));
     if (catalog.locidw == "NAIF/DAF") {
         // Old-style files carry no format marker: ND is always 2 for them.
         const std::uint32_t nd = load<std::uint32_t>(record + 8, true);

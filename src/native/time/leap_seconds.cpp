@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "native/runtime/utf8.hpp"
 #include "native/time/calendar.hpp"
 
 namespace kelda::native {
@@ -62,7 +63,7 @@ int month_number(const std::string& name) {
     for (std::size_t i = 0; i < kMonths.size(); ++i) {
         if (name == kMonths[i]) return static_cast<int>(i) + 1;
     }
-    throw std::runtime_error("Unsupported NAIF month token in LSK: " + name);
+    throw std::runtime_error("Unsupported NAIF month token in LSK: " + escape_invalid_utf8(name));
 }
 
 // One DELTA_AT row: "seconds, @YYYY-MON-DD".
@@ -70,10 +71,10 @@ void parse_table_row(std::string_view text, LskState& state) {
     const std::string row = trim(text);
     if (row.empty()) return;
     const auto comma = row.find(',');
-    if (comma == std::string::npos) throw std::runtime_error("Malformed DELTET/DELTA_AT row in LSK: " + row);
+    if (comma == std::string::npos) throw std::runtime_error("Malformed DELTET/DELTA_AT row in LSK: " + escape_invalid_utf8(row));
     const double seconds = std::stod(trim(std::string_view(row).substr(0, comma)));
     const std::string token = trim(std::string_view(row).substr(comma + 1));
-    if (token.size() < 2 || token[0] != '@') throw std::runtime_error("Invalid NAIF date token in LSK: " + token);
+    if (token.size() < 2 || token[0] != '@') throw std::runtime_error("Invalid NAIF date token in LSK: " + escape_invalid_utf8(token));
     std::vector<std::string> parts;
     std::string_view date = std::string_view(token).substr(1);
     for (;;) {
@@ -82,7 +83,7 @@ void parse_table_row(std::string_view text, LskState& state) {
         if (dash == std::string_view::npos) break;
         date.remove_prefix(dash + 1);
     }
-    if (parts.size() != 3) throw std::runtime_error("Unsupported NAIF date token format in LSK: " + token);
+    if (parts.size() != 3) throw std::runtime_error("Unsupported NAIF date token format in LSK: " + escape_invalid_utf8(token));
     const int year = std::stoi(parts[0]);
     const int month = month_number(parts[1]);
     const int day = std::stoi(parts[2]);
@@ -93,7 +94,7 @@ void parse_table_row(std::string_view text, LskState& state) {
 
 LskState parse_naif_lsk(const std::string& path) {
     std::ifstream file(path);
-    if (!file) throw std::runtime_error("Could not open NAIF LSK: " + path);
+    if (!file) throw std::runtime_error("Could not open NAIF LSK: " + escape_invalid_utf8(path));
     LskState state;
     state.path = path;
     // Comment and data sections are not told apart: only the five DELTET
@@ -132,7 +133,7 @@ LskState parse_naif_lsk(const std::string& path) {
         }
     }
     if (state.delta_at.empty()) {
-        throw std::runtime_error("NAIF LSK did not provide any DELTET/DELTA_AT entries: " + path);
+        throw std::runtime_error("NAIF LSK did not provide any DELTET/DELTA_AT entries: " + escape_invalid_utf8(path));
     }
     state.loaded = true;
     return state;
