@@ -136,6 +136,55 @@ struct ResolvedPlanetaryRoutes {
 
 namespace {
 
+// The light-time-corrected geocentric position of each requested body (km),
+// and the epoch its segments were last evaluated at (t - tau, TDB).
+struct LightTime {
+    std::vector<Body> bodies;
+    std::vector<const SegmentList*> lists;
+    std::vector<Vec3> positions;
+    std::vector<double> epochs;
+};
+
+void light_time(const std::vector<std::string>& names, const ResolvedPlanetaryRoutes& routes,
+                const PublicGeometry& g, double t, LightTime& out) {
+    const std::size_t n = names.size();
+    out.bodies.resize(n);
+    out.lists.resize(n);
+    out.positions.resize(n);
+    out.epochs.resize(n);
+    std::vector<double> tau(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        out.bodies[i] = body_from_name(names[i]);
+        tau[i] = (g.bodies[out.bodies[i]].position - g.earth.position).norm() / kLightKmPerDay;
+    }
+    for (std::size_t i = 0; i < n; ++i) out.lists[i] = routes.find(names[i]);
+
+    for (int pass = 0; pass < kLightTimePasses; ++pass) {
+        bool converged = true;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (out.lists[i] == nullptr) {
+                throw std::runtime_error("missing admitted route specs for body: " + names[i]);
+            }
+            const double epoch = t - tau[i];
+            Vec3 sum{};
+            for (const SpkSegment* segment : *out.lists[i]) sum = sum + route_position(*segment, epoch);
+            out.positions[i] = sum - g.earth.position;
+            out.epochs[i] = epoch;
+            const double retarded = out.positions[i].norm() / kLightKmPerDay;
+            if (!(std::fabs(retarded - tau[i]) < kLightTimeToleranceDays)) converged = false;
+            tau[i] = retarded;
+        }
+        if (converged) break;
+    }
+}
+
+// Deflection and aberration of a light-time-corrected position.
+Vec3 apparent_direction(const Vec3& p, Body body, const PublicGeometry& g) {
+    Vec3 q = p;
+    if (body != kSun && body != kMoon) q = deflect(q, body, g);
+    return apply_aberration_velocity(q, g.earth.velocity);
+}
+
 // The apparent direction of each requested body in the frame's ecliptic, and
 // its geometric geocentric motion at the frame's epoch.
 struct Apparent {
@@ -145,55 +194,54 @@ struct Apparent {
 
 std::vector<Apparent> apparent_positions(const std::vector<std::string>& names, const ResolvedPlanetaryRoutes& routes,
                                          const PlanetaryFrame& frame) {
-    const double t = frame.epoch_tdb;
-    const PublicGeometry g = public_geometry(routes.publics, t);
-    const std::size_t n = names.size();
-
-    std::vector<Body> bodies(n);
-    std::vector<double> tau(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        bodies[i] = body_from_name(names[i]);
-        tau[i] = (g.bodies[bodies[i]].position - g.earth.position).norm() / kLightKmPerDay;
+    const PublicGeometry g = public_geometry(routes.publics, frame.epoch_tdb);
+    LightTime lt;
+    light_time(names, routes, g, frame.epoch_tdb, lt);
+    std::vector<Apparent> out(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        out[i] = {to_ecliptic(apparent_direction(lt.positions[i], lt.bodies[i], g), frame),
+                  g.geocentric(lt.bodies[i])};
     }
-    std::vector<const SegmentList*> lists(n);
-    for (std::size_t i = 0; i < n; ++i) lists[i] = routes.find(names[i]);
+    return out;
+}
 
-    std::vector<Vec3> p(n);
-    for (int pass = 0; pass < kLightTimePasses; ++pass) {
-        bool converged = true;
-        for (std::size_t i = 0; i < n; ++i) {
-            if (lists[i] == nullptr) throw std::runtime_error("missing admitted route specs for body: " + names[i]);
-            Vec3 sum{};
-            for (const SpkSegment* segment : *lists[i]) sum = sum + route_position(*segment, t - tau[i]);
-            p[i] = sum - g.earth.position;
-            const double retarded = p[i].norm() / kLightKmPerDay;
-            if (!(std::fabs(retarded - tau[i]) < kLightTimeToleranceDays)) converged = false;
-            tau[i] = retarded;
-        }
-        if (converged) break;
-    }
-
-    std::vector<Apparent> out(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        Vec3 q = p[i];
-        if (bodies[i] != kSun && bodies[i] != kMoon) q = deflect(q, bodies[i], g);
-        q = apply_aberration_velocity(q, g.earth.velocity);
-        out[i] = {to_ecliptic(q, frame), g.geocentric(bodies[i])};
-    }
+// The geometry moved by dt days along its first-order motion; the Earth's
+// velocity changes by its acceleration.
+PublicGeometry advanced(const PublicGeometry& g, const Vec3& earth_acceleration, double dt) {
+    PublicGeometry out = g;
+    out.earth.position = g.earth.position + dt * g.earth.velocity;
+    out.earth.velocity = g.earth.velocity + dt * earth_acceleration;
+    for (Motion& m : out.bodies) m.position = m.position + dt * m.velocity;
     return out;
 }
 
 double ecliptic_longitude(const Vec3& v) { return normalize_degrees(std::atan2(v.y, v.x) * kRadToDeg); }
 
-ApparentPosition spherical(const std::string& name, const Vec3& v) {
+ApparentCoordinates spherical_coordinates(const Vec3& v) {
     const double r = v.norm();
     if (r == 0.0) throw std::runtime_error("native planetary evaluator received a zero-magnitude equatorial vector");
-    ApparentPosition out;
-    out.name = name;
+    ApparentCoordinates out;
     out.longitude_deg = ecliptic_longitude(v);
     out.latitude_deg = std::asin(std::clamp(v.z / r, -1.0, 1.0)) * kRadToDeg;
     out.distance_km = r;
     return out;
+}
+
+ApparentPosition spherical(const std::string& name, const Vec3& v) {
+    const ApparentCoordinates c = spherical_coordinates(v);
+    ApparentPosition out;
+    out.name = name;
+    out.longitude_deg = c.longitude_deg;
+    out.latitude_deg = c.latitude_deg;
+    out.distance_km = c.distance_km;
+    return out;
+}
+
+// The longitude change from before to after, taken in [-180, 180), over twice the step.
+double longitude_rate(double before_deg, double after_deg, double step_days) {
+    double delta = std::fmod(after_deg - before_deg + 540.0, 360.0);
+    if (delta < 0.0) delta += 360.0;
+    return (delta - 180.0) / (2.0 * step_days);
 }
 
 void require_public_route_count(const PlanetaryRoutes& routes) {
@@ -268,13 +316,57 @@ std::vector<ApparentPosition> NativePlanetaryEvaluator::evaluate_with_speed(
     const std::vector<Apparent> before = apparent_positions(bodies, resolved, minus);
     const std::vector<Apparent> after = apparent_positions(bodies, resolved, plus);
     for (std::size_t i = 0; i < bodies.size(); ++i) {
-        // The longitude change taken in [-180, 180).
-        double delta = std::fmod(ecliptic_longitude(after[i].ecliptic) - ecliptic_longitude(before[i].ecliptic) + 540.0, 360.0);
-        if (delta < 0.0) delta += 360.0;
-        out[i].speed_deg_per_day = (delta - 180.0) / (2.0 * rate_step_days);
+        out[i].speed_deg_per_day = longitude_rate(ecliptic_longitude(before[i].ecliptic),
+                                                  ecliptic_longitude(after[i].ecliptic), rate_step_days);
         out[i].retrograde = out[i].speed_deg_per_day < 0.0;
     }
     return out;
+}
+
+std::shared_ptr<const ResolvedPlanetaryRoutes> NativePlanetaryEvaluator::prepare(const PlanetaryRoutes& routes) {
+    require_public_route_count(routes);
+    return std::make_shared<const ResolvedPlanetaryRoutes>(resolve(routes));
+}
+
+void NativePlanetaryEvaluator::evaluate_with_motion_speed(const std::vector<std::string>& bodies,
+                                                          const ResolvedPlanetaryRoutes& routes,
+                                                          const PlanetaryFrame& frame, double step_days,
+                                                          const PlanetaryFrame& minus, const PlanetaryFrame& plus,
+                                                          ApparentCoordinates* out) const {
+    const double t = frame.epoch_tdb;
+    const PublicGeometry g = public_geometry(routes.publics, t);
+    LightTime lt;
+    light_time(bodies, routes, g, t, lt);
+
+    // The aberration turns with the Earth's velocity: its rate needs the acceleration.
+    const auto earth_velocity = [&](double epoch) {
+        return (route_state(*routes.publics[1], epoch) + route_state(*routes.publics[2], epoch)).velocity;
+    };
+    const Vec3 earth_acceleration = (earth_velocity(plus.epoch_tdb) - earth_velocity(minus.epoch_tdb)) /
+                                    (plus.epoch_tdb - minus.epoch_tdb);
+    const PublicGeometry before = advanced(g, earth_acceleration, -step_days);
+    const PublicGeometry after = advanced(g, earth_acceleration, step_days);
+
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        const Body body = lt.bodies[i];
+        const Vec3& p = lt.positions[i];
+        out[i] = spherical_coordinates(to_ecliptic(apparent_direction(p, body, g), frame));
+
+        // The body's velocity where the light left it; the light time changes
+        // at tau' = u.(w - V) / (c + u.w), so p moves at w (1 - tau') - V.
+        Vec3 w{};
+        for (const SpkSegment* segment : *lt.lists[i]) w = w + route_state(*segment, lt.epochs[i]).velocity;
+        const double d = p.norm();
+        const Vec3 u = d > 0.0 ? p / d : Vec3{};
+        const double tau_rate = dot(u, w - g.earth.velocity) / (kLightKmPerDay + dot(u, w));
+        const Vec3 p_rate = (1.0 - tau_rate) * w - g.earth.velocity;
+
+        const double lon_before = ecliptic_longitude(
+            to_ecliptic(apparent_direction(p - step_days * p_rate, body, before), minus));
+        const double lon_after = ecliptic_longitude(
+            to_ecliptic(apparent_direction(p + step_days * p_rate, body, after), plus));
+        out[i].speed_deg_per_day = longitude_rate(lon_before, lon_after, step_days);
+    }
 }
 
 }  // namespace kelda::native
