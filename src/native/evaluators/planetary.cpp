@@ -72,39 +72,71 @@ PublicGeometry public_geometry(const std::array<const SpkSegment*, kPublicRouteC
     return g;
 }
 
-// Bends the direction of p (geocentric, km) by the deflectors' gravity; keeps its length.
-Vec3 deflect(const Vec3& p, Body body, const PublicGeometry& g) {
-    const double d = p.norm();
-    if (d < kShortestVectorKm) return p;
+// The deflectors seen from the Earth at one epoch: the same for every body,
+// so computed once per evaluation.
+struct Deflectors {
     struct Deflector {
         Body body;
         double coefficient_km;
+        Vec3 q;    // geometric geocentric position, km
+        double o;  // its length
+        Vec3 e;    // unit vector from the deflector towards the observer
+        bool usable;
     };
-    const Deflector deflectors[] = {{kSun, kSunDeflectionKm}, {kJupiter, kJupiterDeflectionKm},
-                                    {kSaturn, kSaturnDeflectionKm}};
+    std::array<Deflector, 3> list;
+
+    explicit Deflectors(const PublicGeometry& g) {
+        const std::pair<Body, double> bodies[] = {
+            {kSun, kSunDeflectionKm}, {kJupiter, kJupiterDeflectionKm}, {kSaturn, kSaturnDeflectionKm}};
+        for (std::size_t k = 0; k < list.size(); ++k) {
+            Deflector& d = list[k];
+            d.body = bodies[k].first;
+            d.coefficient_km = bodies[k].second;
+            d.q = g.geocentric(d.body).position;
+            d.o = d.q.norm();
+            d.usable = !(d.o < kShortestVectorKm);
+            d.e = d.usable ? -d.q / d.o : Vec3{};
+        }
+    }
+};
+
+// Bends the direction of p (geocentric, km) by the deflectors' gravity; keeps its length.
+Vec3 deflect(const Vec3& p, Body body, const Deflectors& deflectors) {
+    const double d = p.norm();
+    if (d < kShortestVectorKm) return p;
     Vec3 u = p / d;
-    for (const Deflector& deflector : deflectors) {
+    for (const Deflectors::Deflector& deflector : deflectors.list) {
         if (deflector.body != kSun && deflector.body == body) continue;
-        const Vec3 q = g.geocentric(deflector.body).position;
-        const double o = q.norm();
-        if (o < kShortestVectorKm) continue;
-        const Vec3 b = d * u - q;
+        if (!deflector.usable) continue;
+        const Vec3 b = d * u - deflector.q;
         const double r = b.norm();
         if (r < kShortestVectorKm) continue;
-        const Vec3 e = -q / o;  // from the deflector towards the observer
-        const Vec3 s = b / r;   // from the deflector towards the body
-        const double f = deflector.coefficient_km / (o * std::max(1.0 + dot(s, e), kDeflectionDenominatorFloor));
+        const Vec3& e = deflector.e;
+        const Vec3 s = b / r;  // from the deflector towards the body
+        const double f =
+            deflector.coefficient_km / (deflector.o * std::max(1.0 + dot(s, e), kDeflectionDenominatorFloor));
         u = u + f * cross(u, cross(e, s));
         u = u / u.norm();
     }
     return d * u;
 }
 
-// Kernel axes -> caller's equator (rotation) -> ecliptic of the obliquity.
-Vec3 to_ecliptic(const Vec3& p, const PlanetaryFrame& frame) {
+// Kernel axes -> caller's equator (rotation) -> ecliptic of the obliquity,
+// with the obliquity's cosine and sine taken once for all the bodies.
+struct EclipticFrame {
+    explicit EclipticFrame(const PlanetaryFrame& frame)
+        : rotation(frame.rotation),
+          cos_obliquity(std::cos(frame.obliquity_deg * kDegToRad)),
+          sin_obliquity(std::sin(frame.obliquity_deg * kDegToRad)) {}
+
+    Mat3 rotation;
+    double cos_obliquity;
+    double sin_obliquity;
+};
+
+Vec3 to_ecliptic(const Vec3& p, const EclipticFrame& frame) {
     const Vec3 a = frame.rotation * p;
-    const double eps = frame.obliquity_deg * kDegToRad;
-    const double c = std::cos(eps), s = std::sin(eps);
+    const double c = frame.cos_obliquity, s = frame.sin_obliquity;
     return {a.x, c * a.y + s * a.z, c * a.z - s * a.y};
 }
 
@@ -179,9 +211,9 @@ void light_time(const std::vector<std::string>& names, const ResolvedPlanetaryRo
 }
 
 // Deflection and aberration of a light-time-corrected position.
-Vec3 apparent_direction(const Vec3& p, Body body, const PublicGeometry& g) {
+Vec3 apparent_direction(const Vec3& p, Body body, const PublicGeometry& g, const Deflectors& deflectors) {
     Vec3 q = p;
-    if (body != kSun && body != kMoon) q = deflect(q, body, g);
+    if (body != kSun && body != kMoon) q = deflect(q, body, deflectors);
     return apply_aberration_velocity(q, g.earth.velocity);
 }
 
@@ -197,9 +229,11 @@ std::vector<Apparent> apparent_positions(const std::vector<std::string>& names, 
     const PublicGeometry g = public_geometry(routes.publics, frame.epoch_tdb);
     LightTime lt;
     light_time(names, routes, g, frame.epoch_tdb, lt);
+    const EclipticFrame ecliptic(frame);
+    const Deflectors deflectors(g);
     std::vector<Apparent> out(names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
-        out[i] = {to_ecliptic(apparent_direction(lt.positions[i], lt.bodies[i], g), frame),
+        out[i] = {to_ecliptic(apparent_direction(lt.positions[i], lt.bodies[i], g, deflectors), ecliptic),
                   g.geocentric(lt.bodies[i])};
     }
     return out;
@@ -346,11 +380,13 @@ void NativePlanetaryEvaluator::evaluate_with_motion_speed(const std::vector<std:
                                     (plus.epoch_tdb - minus.epoch_tdb);
     const PublicGeometry before = advanced(g, earth_acceleration, -step_days);
     const PublicGeometry after = advanced(g, earth_acceleration, step_days);
+    const EclipticFrame main_ecliptic(frame), minus_ecliptic(minus), plus_ecliptic(plus);
+    const Deflectors main_deflectors(g), before_deflectors(before), after_deflectors(after);
 
     for (std::size_t i = 0; i < bodies.size(); ++i) {
         const Body body = lt.bodies[i];
         const Vec3& p = lt.positions[i];
-        out[i] = spherical_coordinates(to_ecliptic(apparent_direction(p, body, g), frame));
+        out[i] = spherical_coordinates(to_ecliptic(apparent_direction(p, body, g, main_deflectors), main_ecliptic));
 
         // The body's velocity where the light left it; the light time changes
         // at tau' = u.(w - V) / (c + u.w), so p moves at w (1 - tau') - V.
@@ -361,11 +397,13 @@ void NativePlanetaryEvaluator::evaluate_with_motion_speed(const std::vector<std:
         const double tau_rate = dot(u, w - g.earth.velocity) / (kLightKmPerDay + dot(u, w));
         const Vec3 p_rate = (1.0 - tau_rate) * w - g.earth.velocity;
 
-        const double lon_before = ecliptic_longitude(
-            to_ecliptic(apparent_direction(p - step_days * p_rate, body, before), minus));
-        const double lon_after = ecliptic_longitude(
-            to_ecliptic(apparent_direction(p + step_days * p_rate, body, after), plus));
-        out[i].speed_deg_per_day = longitude_rate(lon_before, lon_after, step_days);
+        const Vec3 a = to_ecliptic(apparent_direction(p - step_days * p_rate, body, before, before_deflectors),
+                                   minus_ecliptic);
+        const Vec3 b = to_ecliptic(apparent_direction(p + step_days * p_rate, body, after, after_deflectors),
+                                   plus_ecliptic);
+        // The angle from a to b about the ecliptic pole, in (-pi, pi], in one arctangent.
+        const double turned = std::atan2(a.x * b.y - a.y * b.x, a.x * b.x + a.y * b.y);
+        out[i].speed_deg_per_day = turned * kRadToDeg / (2.0 * step_days);
     }
 }
 
