@@ -157,6 +157,9 @@ using SegmentList = std::vector<const SpkSegment*>;
 struct ResolvedPlanetaryRoutes {
     std::array<const SpkSegment*, kPublicRouteCount> publics{};
     std::vector<std::pair<std::string, SegmentList>> bodies;
+    // Filled by prepare() only: the segments above, kept alive for as long as
+    // the prepared routes are, whatever becomes of the evaluator.
+    std::vector<SpkSegmentEvaluatorPtr> owners;
 
     const SegmentList* find(const std::string& name) const {
         for (const auto& [key, segments] : bodies) {
@@ -359,7 +362,13 @@ std::vector<ApparentPosition> NativePlanetaryEvaluator::evaluate_with_speed(
 
 std::shared_ptr<const ResolvedPlanetaryRoutes> NativePlanetaryEvaluator::prepare(const PlanetaryRoutes& routes) {
     require_public_route_count(routes);
-    return std::make_shared<const ResolvedPlanetaryRoutes>(resolve(routes));
+    auto prepared = std::make_shared<ResolvedPlanetaryRoutes>(resolve(routes));
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& key : routes.public_specs) prepared->owners.push_back(segments_.at(key));
+    for (const auto& [name, keys] : routes.body_specs) {
+        for (const auto& key : keys) prepared->owners.push_back(segments_.at(key));
+    }
+    return prepared;
 }
 
 void NativePlanetaryEvaluator::evaluate_with_motion_speed(const std::vector<std::string>& bodies,

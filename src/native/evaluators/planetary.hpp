@@ -72,8 +72,8 @@ public:
                                                       const PlanetaryFrame& plus);
 
     // The routes with their segments loaded (the count test, then every spec
-    // not yet in the segment map), for evaluate_with_motion_speed. They stay
-    // valid as long as this evaluator lives, also after the handle closes.
+    // not yet in the segment map), for evaluate_with_motion_speed. They hold
+    // their segments, so they stay valid after the handle closes.
     std::shared_ptr<const ResolvedPlanetaryRoutes> prepare(const PlanetaryRoutes& routes);
 
     // The positions of evaluate_with_speed, with the speed from one evaluation
