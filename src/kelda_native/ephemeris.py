@@ -18,6 +18,7 @@ import _kelda_native
 import _kelda_native_ext
 
 from ._data import ensure_ready
+from .timescales import jd_tdb, jd_tt
 
 __all__ = ["Ephemeris", "NAIF_NAMES", "naif_id"]
 
@@ -240,8 +241,6 @@ class Ephemeris:
         read from the array's buffer and the states written into a new one
         with the interpreter lock released; a Ctrl-C stops a long call.
         """
-        from .timescales import jd_tdb
-
         chain = self._chain_evaluator(body, center)
         epochs = np.asarray(jd, dtype=float) if scale == "tdb" else np.asarray(jd_tdb(jd, scale), dtype=float)
         if epochs.ndim > 1:
@@ -314,8 +313,6 @@ class Ephemeris:
 
         >>> eph.apparent(when=datetime(2024, 4, 8, 18, tzinfo=timezone.utc))  # doctest: +SKIP
         """
-        from .timescales import jd_tt
-
         if when is None and bodies is not None and not _is_body_list(bodies):
             bodies, when = None, bodies  # eph.apparent(datetime)
         if when is None:
