@@ -467,7 +467,8 @@ NutationAngles nutation_2000a_with_rate(double jd_tt, NutationAngles& rate) {
     double* r = scratch.rates.data();
     arguments_and_rates_of(*series, phi.data(), phi_rate.data(), a, r);
     reduce_all_to_pi(a, lanes);
-    sincos_array(a, scratch.sines.data(), scratch.cosines.data(), lanes);
+    // 3.5 ulp of a term of at most 17 arcseconds is 1e-20 radian.
+    sincos_array_fast(a, scratch.sines.data(), scratch.cosines.data(), lanes);
     const FoldedSums sums = sum_folded_with_rates(series->folded_longitude, series->folded_obliquity,
                                                   scratch.sines.data(), scratch.cosines.data(), r, lanes, t);
     const double per_day = kMicroArcsecToRad / kDaysPerJulianCentury;
