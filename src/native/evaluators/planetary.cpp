@@ -172,16 +172,18 @@ struct ResolvedPlanetaryRoutes {
 namespace {
 
 // The light-time-corrected geocentric position of each requested body (km),
-// and the epoch its segments were last evaluated at (t - tau, TDB).
+// the epoch its segments were last evaluated at (t - tau, TDB) and, when
+// asked for, the sum of their velocities there (km/day).
 struct LightTime {
     std::vector<Body> bodies;
     std::vector<const SegmentList*> lists;
     std::vector<Vec3> positions;
     std::vector<double> epochs;
+    std::vector<Vec3> velocities;
 };
 
 void light_time(const std::vector<std::string>& names, const ResolvedPlanetaryRoutes& routes,
-                const PublicGeometry& g, double t, LightTime& out) {
+                const PublicGeometry& g, double t, LightTime& out, bool with_velocities = false) {
     const std::size_t n = names.size();
     out.bodies.resize(n);
     out.lists.resize(n);
@@ -194,7 +196,13 @@ void light_time(const std::vector<std::string>& names, const ResolvedPlanetaryRo
     }
     for (std::size_t i = 0; i < n; ++i) out.lists[i] = routes.find(names[i]);
 
+    // The velocities come with the positions of the last possible pass (the
+    // state's position is the position routine's); a refinement that
+    // converges sooner evaluates them afterwards.
+    bool have_velocities = false;
     for (int pass = 0; pass < kLightTimePasses; ++pass) {
+        const bool states = with_velocities && pass == kLightTimePasses - 1;
+        if (states) out.velocities.assign(n, Vec3{});
         bool converged = true;
         for (std::size_t i = 0; i < n; ++i) {
             if (out.lists[i] == nullptr) {
@@ -202,14 +210,31 @@ void light_time(const std::vector<std::string>& names, const ResolvedPlanetaryRo
             }
             const double epoch = t - tau[i];
             Vec3 sum{};
-            for (const SpkSegment* segment : *out.lists[i]) sum = sum + route_position(*segment, epoch);
+            for (const SpkSegment* segment : *out.lists[i]) {
+                if (states) {
+                    const Motion m = route_state(*segment, epoch);
+                    sum = sum + m.position;
+                    out.velocities[i] = out.velocities[i] + m.velocity;
+                } else {
+                    sum = sum + route_position(*segment, epoch);
+                }
+            }
             out.positions[i] = sum - g.earth.position;
             out.epochs[i] = epoch;
             const double retarded = out.positions[i].norm() / kLightKmPerDay;
             if (!(std::fabs(retarded - tau[i]) < kLightTimeToleranceDays)) converged = false;
             tau[i] = retarded;
         }
+        have_velocities = states;
         if (converged) break;
+    }
+    if (with_velocities && !have_velocities) {
+        out.velocities.assign(n, Vec3{});
+        for (std::size_t i = 0; i < n; ++i) {
+            for (const SpkSegment* segment : *out.lists[i]) {
+                out.velocities[i] = out.velocities[i] + route_state(*segment, out.epochs[i]).velocity;
+            }
+        }
     }
 }
 
@@ -379,7 +404,7 @@ void NativePlanetaryEvaluator::evaluate_with_motion_speed(const std::vector<std:
     const double t = frame.epoch_tdb;
     const PublicGeometry g = public_geometry(routes.publics, t);
     LightTime lt;
-    light_time(bodies, routes, g, t, lt);
+    light_time(bodies, routes, g, t, lt, true);
 
     // The aberration turns with the Earth's velocity: its rate needs the acceleration.
     const auto earth_velocity = [&](double epoch) {
@@ -399,8 +424,7 @@ void NativePlanetaryEvaluator::evaluate_with_motion_speed(const std::vector<std:
 
         // The body's velocity where the light left it; the light time changes
         // at tau' = u.(w - V) / (c + u.w), so p moves at w (1 - tau') - V.
-        Vec3 w{};
-        for (const SpkSegment* segment : *lt.lists[i]) w = w + route_state(*segment, lt.epochs[i]).velocity;
+        const Vec3& w = lt.velocities[i];
         const double d = p.norm();
         const Vec3 u = d > 0.0 ? p / d : Vec3{};
         const double tau_rate = dot(u, w - g.earth.velocity) / (kLightKmPerDay + dot(u, w));
