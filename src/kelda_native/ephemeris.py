@@ -318,7 +318,8 @@ class Ephemeris:
         if when is None:
             raise TypeError("apparent() needs when: a timezone-aware datetime or a Julian day with its scale")
         names = PLANETS if bodies is None else [_planet_name(b) for b in _as_list(bodies)]
-        tt = when if type(when) is float and scale == "tt" else jd_tt(when, scale)
+        # A TT Julian day needs no conversion (numpy's float64 is a float too).
+        tt = float(when) if scale == "tt" and isinstance(when, float) else jd_tt(when, scale)
         native = self._apparent_native or self._apparent_of_date()
         if isinstance(tt, float):
             return native.table(names, tt, SPEED_STEP_DAYS)
