@@ -229,11 +229,6 @@ std::array<double, kNutationArgumentCount> fundamental_argument_rates(double t) 
 #define KELDA_NUTATION_CLONES
 #endif
 
-// The arguments a[k] = sum over the columns i of m[i][k] phi[i], and with
-// Rates their rates r[k] from the same multipliers and phi_rate, a block of
-// lanes at a time with the sums kept in registers. Each lane adds its columns
-// in order from zero, as the term-by-term evaluation does; a column is used
-// by the blocks that start below its extent (lanes past it hold zeros).
 // x - 2 pi n with n the integer nearest x / 2 pi, for |x| < 2^50 (other
 // values, NaN and infinities are returned as they are). 2 pi is split so that
 // n times its high part is exact for |n| < 2^21, as Cody and Waite do.
@@ -253,6 +248,11 @@ KELDA_NUTATION_CLONES void reduce_all_to_pi(double* a, std::size_t n) {
 using Lanes8 = double __attribute__((vector_size(8 * sizeof(double))));
 using Lanes4 = double __attribute__((vector_size(4 * sizeof(double))));
 
+// The arguments a[k] = sum over the columns i of m[i][k] phi[i], and with
+// Rates their rates r[k] from the same multipliers and phi_rate, a block of
+// lanes at a time with the sums kept in registers. Each lane adds its columns
+// in order from zero, as the term-by-term evaluation does; a column is used
+// by the blocks that start below its extent (lanes past it hold zeros).
 template <bool Rates, typename Lanes>
 inline std::size_t argument_blocks(const double* columns, std::size_t lanes, std::size_t k,
                                    const std::size_t* extent, const double* phi, const double* phi_rate, double* a,
@@ -275,18 +275,18 @@ inline std::size_t argument_blocks(const double* columns, std::size_t lanes, std
 }
 
 KELDA_NUTATION_CLONES void arguments_of(const NutationSeries& series, const double* phi, double* a) {
-    const std::size_t k = argument_blocks<false, Lanes8>(series.columns.data(), series.lane_count, 0,
-                                                    series.column_extent.data(), phi, nullptr, a, nullptr);
-    argument_blocks<false, Lanes4>(series.columns.data(), series.lane_count, k,
-                                                       series.column_extent.data(), phi, nullptr, a, nullptr);
+    const double* columns = series.columns.data();
+    const std::size_t* extent = series.column_extent.data();
+    const std::size_t k = argument_blocks<false, Lanes8>(columns, series.lane_count, 0, extent, phi, nullptr, a, nullptr);
+    argument_blocks<false, Lanes4>(columns, series.lane_count, k, extent, phi, nullptr, a, nullptr);
 }
 
 KELDA_NUTATION_CLONES void arguments_and_rates_of(const NutationSeries& series, const double* phi,
                                                   const double* phi_rate, double* a, double* r) {
-    const std::size_t k = argument_blocks<true, Lanes8>(series.columns.data(), series.lane_count, 0,
-                                                   series.column_extent.data(), phi, phi_rate, a, r);
-    argument_blocks<true, Lanes4>(series.columns.data(), series.lane_count, k,
-                                                      series.column_extent.data(), phi, phi_rate, a, r);
+    const double* columns = series.columns.data();
+    const std::size_t* extent = series.column_extent.data();
+    const std::size_t k = argument_blocks<true, Lanes8>(columns, series.lane_count, 0, extent, phi, phi_rate, a, r);
+    argument_blocks<true, Lanes4>(columns, series.lane_count, k, extent, phi, phi_rate, a, r);
 }
 
 double sum_terms(const std::vector<NutationSeries::Term>& terms, std::size_t j0_count, const double* trig,
