@@ -49,7 +49,7 @@ def run() -> None:
     # Short trials, many of them, on both sides: on a shared machine the best trial is the one
     # least disturbed.
     report("Ephemeris.apparent, ten bodies, new epoch, frame of date and speed, vs skyfield (goal 500x)",
-           best_time(ours, repeat=15, number=200), best_time(theirs, repeat=15, number=4), "skyfield")
+           best_time(ours, repeat=15, number=200), best_time(theirs, repeat=15, number=4), "skyfield", goal=500)
 
     # Time scales on arrays: UTC Julian days to TDB.
     utc = np.linspace(2441318.0, 2461000.0, 1_000_000)

@@ -54,23 +54,47 @@ def test_ten_planets_agree_with_skyfield(eph, skyfield_de421, when):
         assert row["dist_au"] == pytest.approx(dist.au, rel=1e-7)
 
 
-def test_speed_is_the_rate_of_the_apparent_longitude(eph, skyfield_de421):
+@pytest.mark.parametrize("when", WHEN[1:], ids=lambda w: w.strftime("%Y-%m-%d"))
+def test_speed_is_the_rate_of_the_apparent_longitude(eph, skyfield_de421, when):
     kernel, ts = skyfield_de421
-    when = WHEN[2]
     t = ts.from_datetime(when)
-    h = 1.0 / 1440  # one minute
+    h = 1.0 / 1440  # one minute, added to skyfield's two-part epoch so that no digits are lost
     earth = kernel["earth"]
     positions = eph.apparent(when=when)
     for row in positions:
         body = kernel[SKYFIELD_NAMES[row["name"]]]
-        lons = [earth.at(ts.tt_jd(t.tt + d)).observe(body).apparent().ecliptic_latlon(epoch="date")[1].degrees
-                for d in (-h, h)]
+        lons = [earth.at(ts.tt_jd(t.whole, t.tt_fraction + d)).observe(body).apparent()
+                .ecliptic_latlon(epoch="date")[1].degrees for d in (-h, h)]
         rate = ((lons[1] - lons[0] + 180) % 360 - 180) / (2 * h)
-        # The engine's one-double epochs jitter the Moon's light-time position by 0.3 mas.
-        tolerance = 1e-5 if row["name"] == "Moon" else 2e-6
-        assert row["lon_speed_deg_per_day"] == pytest.approx(rate, abs=tolerance), row["name"]
+        # Aberration's rate alone is 1e-4 degree per day, the nutation's up to 3e-5.
+        assert row["lon_speed_deg_per_day"] == pytest.approx(rate, abs=1e-7), row["name"]
         assert row["retrograde"] == (rate < 0)
-    assert positions["retrograde"].tolist()[2]  # Mercury was retrograde at the eclipse of 2024
+    if when == WHEN[2]:
+        assert positions["retrograde"].tolist()[2]  # Mercury was retrograde at the eclipse of 2024
+
+
+def test_one_evaluation_matches_the_engines_three(eph, de421_handle):
+    """The positions are the engine evaluator's; its speed, a difference over three
+    evaluations of ±0.01 day, agrees to that difference's own error."""
+    import _kelda_native_ext as ext
+
+    public, bodies = eph.planetary_routes()
+    native = kn.NativePlanetaryEvaluator(de421_handle)
+    step = 0.01
+    for tt in (2433000.25, 2460409.2620, 2467000.9):
+        epochs = np.array([tt, tt - step, tt + step])
+        matrices, obliquities = ext.true_frames(epochs)
+        frames = [(kn.TtToTdbEvaluator.convert(e), float(o), m.tolist())
+                  for e, o, m in zip(epochs, obliquities, matrices)]
+        expected = native.evaluate_all_planets_apparent_with_speed(kel.ephemeris.PLANETS, public, bodies,
+                                                                  *frames[0], step, *frames[1], *frames[2])
+        ours = eph.apparent(when=tt, scale="tt")
+        for row, (name, lon, lat, dist, speed, _) in zip(ours, expected):
+            assert row["name"] == name
+            assert abs((row["lon_deg"] - lon + 180) % 360 - 180) < 1e-12 and abs(row["lat_deg"] - lat) < 1e-12
+            assert row["dist_km"] == pytest.approx(dist, rel=1e-15)
+            # The engine's difference carries the step's truncation and the Moon's 0.3 mas jitter.
+            assert row["lon_speed_deg_per_day"] == pytest.approx(speed, abs=2e-5 if name == "Moon" else 2e-6), name
 
 
 def test_bodies_when_and_scales(eph):

@@ -58,6 +58,15 @@ def test_sincos_within_two_ulp_of_the_c_library(isa):
 
 
 @pytest.mark.parametrize("isa", ISAS)
+def test_fast_sincos_within_four_ulp_of_the_c_library(isa):
+    a = arguments(np.random.default_rng(5), 50_000).tolist()
+    s, c = probes.sincos_fast_lanes(isa, a)
+    # SLEEF's 3.5-ulp bound from the exact value, plus the C library's own half ulp.
+    assert_close_to(s, [c_library(math.sin, v) for v in a], max_ulps=4)
+    assert_close_to(c, [c_library(math.cos, v) for v in a], max_ulps=4)
+
+
+@pytest.mark.parametrize("isa", ISAS)
 def test_atan2_within_two_ulp_of_the_c_library(isa):
     rng = np.random.default_rng(2)
     n = 100_000
@@ -86,5 +95,7 @@ def test_every_length_and_every_tail_position(isa):
     full_asin = probes.asin_lanes(isa, [v / 4 for v in a])
     for n in range(len(a) + 1):
         assert probes.sincos_lanes(isa, a[-n:] if n else []) == (full_sin[len(a) - n:], full_cos[len(a) - n:])
+        assert probes.sincos_fast_lanes(isa, a[-n:] if n else []) == tuple(
+            v[len(a) - n:] for v in probes.sincos_fast_lanes(isa, a))
         assert probes.atan2_lanes(isa, a[-n:] if n else [], a[::-1][-n:] if n else []) == full_atan2[len(a) - n:]
         assert probes.asin_lanes(isa, [v / 4 for v in a[-n:]] if n else []) == full_asin[len(a) - n:]

@@ -4,6 +4,7 @@
 // mean and true obliquities. Each function takes a float or a 1-d array of TT
 // Julian days and fills freshly made numpy arrays with the lock released.
 #include <cmath>
+#include <cstring>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -17,6 +18,7 @@
 #include <pybind11/stl.h>
 
 #include "extension/registration.hpp"
+#include "native/evaluators/composite_evaluators.hpp"
 #include "native/evaluators/planetary.hpp"
 #include "native/runtime/interrupt.hpp"
 #include "native/time/nutation.hpp"
@@ -138,90 +140,137 @@ py::array_t<double> mean_obliquities(const Epochs& jd) {
 }
 
 // Apparent geocentric ecliptic positions of date of the planetary evaluator's
-// bodies, the frame of date included: the routes are converted once, and each
-// call computes the true frame at the epoch and runs the evaluator with the
-// lock released. The speed comes from the apparent longitudes one step before
-// and after, in the frames of date there; their nutation is the epoch's plus
-// its rate times the step: a few microarcseconds off over a hundredth of a
-// day, by the same amount on both sides, so that the difference keeps none of
-// it; and two evaluations of the series are spared.
+// bodies, the frame of date included, as rows of a numpy structured array.
+// The routes are converted and their segments loaded once; each epoch costs
+// one nutation series (with its rate), three precession matrices and one
+// evaluation of the bodies: the speed comes from the bodies' first-order
+// motion carried one step before and after, into the frames of date there.
+// Those frames use the epoch's nutation plus its rate times the step: a few
+// microarcseconds off over the step, by the same amount on both sides, so
+// that the difference keeps none of it.
 class ApparentOfDate {
 public:
     ApparentOfDate(std::shared_ptr<kn::NativePlanetaryEvaluator> evaluator, const py::iterable& public_specs,
-                   const py::dict& body_specs)
-        : evaluator_(std::move(evaluator)) {
+                   const py::dict& body_specs, const py::dtype& row_dtype)
+        : evaluator_(std::move(evaluator)), dtype_(row_dtype) {
         if (!evaluator_) throw std::invalid_argument("ApparentOfDate requires a NativePlanetaryEvaluator");
-        for (const py::handle spec : public_specs) routes_.public_specs.push_back(key(spec));
+        kn::PlanetaryRoutes routes;
+        for (const py::handle spec : public_specs) routes.public_specs.push_back(key(spec));
         for (const auto& [name, specs] : body_specs) {
             std::vector<kn::SpkSegmentKey> keys;
             for (const py::handle spec : py::reinterpret_borrow<py::iterable>(specs)) keys.push_back(key(spec));
-            routes_.body_specs.emplace_back(py::cast<std::string>(name), std::move(keys));
+            routes.body_specs.emplace_back(py::cast<std::string>(name), std::move(keys));
         }
-    }
-
-    // (n, 5): longitude (deg, [0, 360)), latitude (deg), distance (km), speed (deg/day), retrograde (0 or 1).
-    py::array_t<double> evaluate(const std::vector<std::string>& bodies, double jd_tt, double jd_tdb,
-                                 double step_days) const {
-        check_step(step_days);
-        py::array_t<double> out({static_cast<py::ssize_t>(bodies.size()), py::ssize_t{5}});
-        double* o = out.mutable_data();
         {
             py::gil_scoped_release release;
-            evaluate_into(bodies, jd_tt, jd_tdb, step_days, o);
+            routes_ = evaluator_->prepare(routes);
+        }
+        read_layout();
+    }
+
+    // A structured array (bodies,) of the row dtype at one TT Julian day.
+    py::array table(const std::vector<std::string>& bodies, double jd_tt, double step_days) const {
+        check_step(step_days);
+        py::array out(dtype_, std::vector<py::ssize_t>{static_cast<py::ssize_t>(bodies.size())});
+        char* rows = static_cast<char*>(out.mutable_data());
+        {
+            py::gil_scoped_release release;
+            Scratch scratch(bodies.size());
+            fill_epoch(bodies, jd_tt, step_days, scratch, rows);
         }
         return out;
     }
 
-    // (epochs, bodies, 5) for 1-d arrays of TT and TDB Julian days of one length.
-    py::array_t<double> evaluate_many(const std::vector<std::string>& bodies, const Epochs& jd_tt,
-                                      const Epochs& jd_tdb, double step_days) const {
+    // A structured array (epochs, bodies) at each TT Julian day of a 1-d array;
+    // the lock is released throughout and Ctrl-C stops it between epochs.
+    py::array table_many(const std::vector<std::string>& bodies, const Epochs& jd_tt, double step_days) const {
         check_step(step_days);
-        if (jd_tt.ndim() != 1 || jd_tdb.ndim() != 1 || jd_tt.size() != jd_tdb.size()) {
-            throw std::invalid_argument("jd_tt and jd_tdb must be one-dimensional arrays of one length");
-        }
+        if (jd_tt.ndim() != 1) throw std::invalid_argument("jd_tt must be a one-dimensional array");
         const auto n = static_cast<std::size_t>(jd_tt.size());
-        const std::size_t row = 5 * bodies.size();
-        py::array_t<double> out({jd_tt.size(), static_cast<py::ssize_t>(bodies.size()), py::ssize_t{5}});
-        double* o = out.mutable_data();
+        py::array out(dtype_, std::vector<py::ssize_t>{jd_tt.size(), static_cast<py::ssize_t>(bodies.size())});
+        char* rows = static_cast<char*>(out.mutable_data());
         const double* tt = jd_tt.data();
-        const double* tdb = jd_tdb.data();
+        const std::size_t stride = bodies.size() * static_cast<std::size_t>(dtype_.itemsize());
         {
             py::gil_scoped_release release;
+            Scratch scratch(bodies.size());
             for (std::size_t i = 0; i < n; ++i) {
                 kn::poll_interrupt();
-                evaluate_into(bodies, tt[i], tdb[i], step_days, o + i * row);
+                fill_epoch(bodies, tt[i], step_days, scratch, rows + i * stride);
             }
         }
         return out;
     }
 
 private:
+    struct Scratch {
+        explicit Scratch(std::size_t n) : coordinates(n) {}
+        std::vector<kn::ApparentCoordinates> coordinates;
+    };
+
+    // Byte offsets of the fields in a row.
+    struct Layout {
+        py::ssize_t name, name_chars, lon, lat, dist_au, dist_km, speed, retrograde;
+    };
+
     static void check_step(double step_days) {
         if (!(step_days > 0.0) || !std::isfinite(step_days)) {
             throw std::invalid_argument("step_days must be finite and positive");
         }
     }
 
-    // One epoch into out (5 values per body); runs without the interpreter lock.
-    void evaluate_into(const std::vector<std::string>& bodies, double jd_tt, double jd_tdb, double step_days,
-                       double* out) const {
-        if (!std::isfinite(jd_tt) || !std::isfinite(jd_tdb)) {
-            throw std::invalid_argument("native evaluator epoch must be finite");
-        }
+    void read_layout() {
+        const py::dict fields = dtype_.attr("fields");
+        auto field = [&](const char* name, char kind) -> std::pair<py::ssize_t, py::ssize_t> {
+            if (!fields.contains(name)) throw std::invalid_argument(std::string("row dtype lacks the field ") + name);
+            const py::tuple entry = fields[name];
+            const py::dtype type = entry[0];
+            const bool ok = type.kind() == kind && (kind != 'f' || type.itemsize() == 8) &&
+                            (kind != 'b' || type.itemsize() == 1) && type.attr("byteorder").cast<std::string>() != ">";
+            if (!ok) throw std::invalid_argument(std::string("row dtype field ") + name + " has the wrong type");
+            return {entry[1].cast<py::ssize_t>(), type.itemsize()};
+        };
+        const auto name = field("name", 'U');
+        layout_ = {name.first, name.second / 4, field("lon_deg", 'f').first, field("lat_deg", 'f').first,
+                   field("dist_au", 'f').first, field("dist_km", 'f').first,
+                   field("lon_speed_deg_per_day", 'f').first, field("retrograde", 'b').first};
+    }
+
+    // One epoch's rows; runs without the interpreter lock.
+    void fill_epoch(const std::vector<std::string>& bodies, double jd_tt, double step_days, Scratch& scratch,
+                    char* rows) const {
+        if (!std::isfinite(jd_tt)) throw std::invalid_argument("native evaluator epoch must be finite");
+        const double jd_tdb = kn::TtToTdbEvaluator::convert(jd_tt);
         kn::NutationAngles rate{};
         const kn::NutationAngles nut = kn::nutation_2000a_with_rate(jd_tt, rate);
         const kn::NutationAngles before{nut.dpsi - step_days * rate.dpsi, nut.deps - step_days * rate.deps};
         const kn::NutationAngles after{nut.dpsi + step_days * rate.dpsi, nut.deps + step_days * rate.deps};
-        const std::vector<kn::ApparentPosition> result = evaluator_->evaluate_with_speed(
-            bodies, routes_, planetary_frame(jd_tt, jd_tdb, nut), step_days,
-            planetary_frame(jd_tt - step_days, jd_tdb - step_days, before),
-            planetary_frame(jd_tt + step_days, jd_tdb + step_days, after));
-        for (const kn::ApparentPosition& p : result) {
-            *out++ = p.longitude_deg;
-            *out++ = p.latitude_deg;
-            *out++ = p.distance_km;
-            *out++ = p.speed_deg_per_day;
-            *out++ = p.retrograde ? 1.0 : 0.0;
+        evaluator_->evaluate_with_motion_speed(bodies, *routes_, planetary_frame(jd_tt, jd_tdb, nut), step_days,
+                                               planetary_frame(jd_tt - step_days, jd_tdb - step_days, before),
+                                               planetary_frame(jd_tt + step_days, jd_tdb + step_days, after),
+                                               scratch.coordinates.data());
+        const auto itemsize = static_cast<std::size_t>(dtype_.itemsize());
+        for (std::size_t i = 0; i < bodies.size(); ++i) {
+            char* row = rows + i * itemsize;
+            const kn::ApparentCoordinates& c = scratch.coordinates[i];
+            write_name(row + layout_.name, bodies[i]);
+            store(row + layout_.lon, c.longitude_deg);
+            store(row + layout_.lat, c.latitude_deg);
+            store(row + layout_.dist_au, c.distance_km / kAuKm);
+            store(row + layout_.dist_km, c.distance_km);
+            store(row + layout_.speed, c.speed_deg_per_day);
+            row[layout_.retrograde] = c.speed_deg_per_day < 0.0 ? 1 : 0;
+        }
+    }
+
+    static void store(char* at, double value) { std::memcpy(at, &value, sizeof value); }
+
+    // The body names are ASCII; numpy's 'U' fields hold UCS-4 code points, zero padded.
+    void write_name(char* at, const std::string& name) const {
+        for (py::ssize_t k = 0; k < layout_.name_chars; ++k) {
+            const auto code = static_cast<std::uint32_t>(
+                k < static_cast<py::ssize_t>(name.size()) ? static_cast<unsigned char>(name[k]) : 0);
+            std::memcpy(at + 4 * k, &code, sizeof code);
         }
     }
 
@@ -236,8 +285,12 @@ private:
         return {jd_tdb, f.true_obliquity_rad * kDegPerRad, f.gcrs_to_true};
     }
 
+    static constexpr double kAuKm = 149597870.7;
+
     std::shared_ptr<kn::NativePlanetaryEvaluator> evaluator_;
-    kn::PlanetaryRoutes routes_;
+    std::shared_ptr<const kn::ResolvedPlanetaryRoutes> routes_;
+    py::dtype dtype_;
+    Layout layout_{};
 };
 
 }  // namespace
@@ -257,18 +310,19 @@ void register_frames(py::module_& m) {
           "an array of shape jd_tt.shape + (3, 3) from TT Julian days.");
     py::class_<ApparentOfDate>(m, "ApparentOfDate",
                                "Apparent geocentric ecliptic positions of date of a NativePlanetaryEvaluator's\n"
-                               "bodies, with the true frame of date computed natively.")
-        .def(py::init<std::shared_ptr<kn::NativePlanetaryEvaluator>, const py::iterable&, const py::dict&>(),
-             py::arg("evaluator"), py::arg("public_specs"), py::arg("body_specs"))
-        .def("evaluate", &ApparentOfDate::evaluate, py::arg("bodies"), py::arg("jd_tt"), py::arg("jd_tdb"),
-             py::arg("step_days") = 0.01,
-             "An array (n, 5): longitude and latitude (degrees), distance (km), longitude speed\n"
-             "(degrees per day) and retrograde (1.0 or 0.0) of each body, in the true ecliptic and\n"
-             "equinox of date.")
-        .def("evaluate_many", &ApparentOfDate::evaluate_many, py::arg("bodies"), py::arg("jd_tt"),
-             py::arg("jd_tdb"), py::arg("step_days") = 0.01,
-             "evaluate() at each of the epochs of two 1-d arrays: an array (epochs, bodies, 5), the lock\n"
-             "released throughout; Ctrl-C stops it between epochs.");
+                               "bodies, with the true frame of date computed natively, as rows of row_dtype\n"
+                               "(fields name, lon_deg, lat_deg, dist_au, dist_km, lon_speed_deg_per_day,\n"
+                               "retrograde). The routes' segments are loaded at construction.")
+        .def(py::init<std::shared_ptr<kn::NativePlanetaryEvaluator>, const py::iterable&, const py::dict&,
+                      const py::dtype&>(),
+             py::arg("evaluator"), py::arg("public_specs"), py::arg("body_specs"), py::arg("row_dtype"))
+        .def("table", &ApparentOfDate::table, py::arg("bodies"), py::arg("jd_tt"), py::arg("step_days"),
+             "A structured array, one row per body, at a TT Julian day: longitude and latitude\n"
+             "(degrees) in the true ecliptic and equinox of date, distance (au and km), the longitude's\n"
+             "rate (degrees per day, over +-step_days of the bodies' motion) and whether it is negative.")
+        .def("table_many", &ApparentOfDate::table_many, py::arg("bodies"), py::arg("jd_tt"), py::arg("step_days"),
+             "table() at each TT Julian day of a 1-d array: a structured array (epochs, bodies), the\n"
+             "lock released throughout; Ctrl-C stops it between epochs.");
     m.def("nutation_with_rates", &nutation_with_rates, py::arg("jd_tt"),
           "IAU 2000A nutation in longitude and obliquity (degrees) and their rates (degrees per day):\n"
           "an array of shape jd_tt.shape + (4,) from TT Julian days.");

@@ -18,6 +18,7 @@ import _kelda_native
 import _kelda_native_ext
 
 from ._data import ensure_ready
+from .timescales import jd_tdb, jd_tt
 
 __all__ = ["Ephemeris", "NAIF_NAMES", "naif_id"]
 
@@ -240,8 +241,6 @@ class Ephemeris:
         read from the array's buffer and the states written into a new one
         with the interpreter lock released; a Ctrl-C stops a long call.
         """
-        from .timescales import jd_tdb
-
         chain = self._chain_evaluator(body, center)
         epochs = np.asarray(jd, dtype=float) if scale == "tdb" else np.asarray(jd_tdb(jd, scale), dtype=float)
         if epochs.ndim > 1:
@@ -287,7 +286,7 @@ class Ephemeris:
         native = self._apparent_native  # set once; reading a reference needs no lock
         if native is None:
             public, bodies = self.planetary_routes()
-            native = _kelda_native_ext.ApparentOfDate(self.planetary_evaluator(), public, bodies)
+            native = _kelda_native_ext.ApparentOfDate(self.planetary_evaluator(), public, bodies, APPARENT_DTYPE)
             with self._lock:
                 self._apparent_native = native
         return native
@@ -308,43 +307,31 @@ class Ephemeris:
         Returns a numpy structured array, one row per body, with the fields
         ``name``, ``lon_deg`` (in [0, 360)), ``lat_deg``, ``dist_au``,
         ``dist_km``, ``lon_speed_deg_per_day`` and ``retrograde``. The speed is
-        the central difference of the apparent longitude over ±0.01 day, in
-        the frames of date there (good to 1e-5 degree per day for the Moon,
-        2e-6 for the others).
+        the rate of the apparent longitude of date, from the bodies', the
+        Earth's and the frame's motion at the epoch (within 1e-7 degree per
+        day).
 
         >>> eph.apparent(when=datetime(2024, 4, 8, 18, tzinfo=timezone.utc))  # doctest: +SKIP
         """
-        from .timescales import jd_tdb, jd_tt
-
         if when is None and bodies is not None and not _is_body_list(bodies):
             bodies, when = None, bodies  # eph.apparent(datetime)
         if when is None:
             raise TypeError("apparent() needs when: a timezone-aware datetime or a Julian day with its scale")
         names = PLANETS if bodies is None else [_planet_name(b) for b in _as_list(bodies)]
-        tt = jd_tt(when, scale)
+        # A TT Julian day needs no conversion (numpy's float64 is a float too).
+        tt = float(when) if scale == "tt" and isinstance(when, float) else jd_tt(when, scale)
+        native = self._apparent_native or self._apparent_of_date()
         if isinstance(tt, float):
-            rows = self._apparent_of_date().evaluate(names, tt, jd_tdb(tt, "tt"), SPEED_STEP_DAYS)
-            out = np.empty(len(names), dtype=APPARENT_DTYPE)
-        else:
-            flat = np.ascontiguousarray(tt, dtype=float).ravel()
-            rows = self._apparent_of_date().evaluate_many(names, flat, jd_tdb(flat, "tt"), SPEED_STEP_DAYS)
-            out = np.empty(np.shape(tt) + (len(names),), dtype=APPARENT_DTYPE)
-            rows = rows.reshape(out.shape + (5,))
-        out["name"] = names
-        out["lon_deg"] = rows[..., 0]
-        out["lat_deg"] = rows[..., 1]
-        out["dist_km"] = rows[..., 2]
-        out["dist_au"] = rows[..., 2] / AU_KM
-        out["lon_speed_deg_per_day"] = rows[..., 3]
-        out["retrograde"] = rows[..., 4] != 0.0
-        return out
+            return native.table(names, tt, SPEED_STEP_DAYS)
+        flat = np.ascontiguousarray(tt, dtype=float).ravel()
+        return native.table_many(names, flat, SPEED_STEP_DAYS).reshape(np.shape(tt) + (len(names),))
 
 
 AU_KM = 149597870.7
-# Half the interval of the central difference that gives the speed. The engine's epochs are
-# single doubles (40 µs apart), which moves the Moon's light-time position by up to 0.3 mas;
-# over ±0.01 day that is 4e-6 degree per day, about the truncation error of the difference.
-SPEED_STEP_DAYS = 0.01
+# Half the interval over which the bodies' first-order motion gives the speed. The
+# difference's error grows as its square (3e-9 degree per day for the Moon here, whose
+# direction turns fastest) and its rounding as its inverse (a few 1e-10).
+SPEED_STEP_DAYS = 1e-4
 PLANETS = ["Sun", "Moon", "Mercury", "Venus", "Mars", "Jupiter", "Saturn", "Uranus", "Neptune", "Pluto"]
 APPARENT_DTYPE = np.dtype([
     ("name", "U7"), ("lon_deg", "f8"), ("lat_deg", "f8"), ("dist_au", "f8"), ("dist_km", "f8"),

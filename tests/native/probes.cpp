@@ -33,18 +33,19 @@ using Doubles = std::vector<double>;
 // The lane routines of one instruction set, whatever the process chose.
 struct LaneSet {
     decltype(&kn::lanes::sincos_sse2) sincos;
+    decltype(&kn::lanes::sincos_sse2) sincos_fast;
     decltype(&kn::lanes::atan2_sse2) atan2;
     decltype(&kn::lanes::asin_sse2) asin;
 };
 
 LaneSet lane_set(const std::string& isa) {
-    if (isa == "sse2") return {kn::lanes::sincos_sse2, kn::lanes::atan2_sse2, kn::lanes::asin_sse2};
+    if (isa == "sse2") return {kn::lanes::sincos_sse2, kn::lanes::sincos_fast_sse2, kn::lanes::atan2_sse2, kn::lanes::asin_sse2};
     __builtin_cpu_init();
     if (isa == "avx2" && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
-        return {kn::lanes::sincos_avx2, kn::lanes::atan2_avx2, kn::lanes::asin_avx2};
+        return {kn::lanes::sincos_avx2, kn::lanes::sincos_fast_avx2, kn::lanes::atan2_avx2, kn::lanes::asin_avx2};
     }
     if (isa == "avx512" && __builtin_cpu_supports("avx512f")) {
-        return {kn::lanes::sincos_avx512, kn::lanes::atan2_avx512, kn::lanes::asin_avx512};
+        return {kn::lanes::sincos_avx512, kn::lanes::sincos_fast_avx512, kn::lanes::atan2_avx512, kn::lanes::asin_avx512};
     }
     throw std::invalid_argument("lane set not available here: " + isa);
 }
@@ -83,6 +84,14 @@ PYBIND11_MODULE(_kelda_native_probes, m) {
         [](const std::string& isa, const Doubles& a) {
             Doubles s(a.size()), c(a.size());
             lane_set(isa).sincos(a.data(), s.data(), c.data(), a.size());
+            return py::make_tuple(s, c);
+        },
+        py::arg("isa"), py::arg("a"));
+    m.def(
+        "sincos_fast_lanes",
+        [](const std::string& isa, const Doubles& a) {
+            Doubles s(a.size()), c(a.size());
+            lane_set(isa).sincos_fast(a.data(), s.data(), c.data(), a.size());
             return py::make_tuple(s, c);
         },
         py::arg("isa"), py::arg("a"));

@@ -43,6 +43,15 @@ struct ApparentPosition {
     bool retrograde = false;
 };
 
+// Longitude (degrees, [0, 360)), latitude (degrees), distance (km) and
+// longitude speed (degrees per day) of one body.
+struct ApparentCoordinates {
+    double longitude_deg = 0.0;
+    double latitude_deg = 0.0;
+    double distance_km = 0.0;
+    double speed_deg_per_day = 0.0;
+};
+
 // The segments of one call's routes, looked up once.
 struct ResolvedPlanetaryRoutes;
 
@@ -61,6 +70,24 @@ public:
                                                       const PlanetaryRoutes& routes, const PlanetaryFrame& frame,
                                                       double rate_step_days, const PlanetaryFrame& minus,
                                                       const PlanetaryFrame& plus);
+
+    // The routes with their segments loaded (the count test, then every spec
+    // not yet in the segment map), for evaluate_with_motion_speed. They hold
+    // their segments, so they stay valid after the handle closes.
+    std::shared_ptr<const ResolvedPlanetaryRoutes> prepare(const PlanetaryRoutes& routes);
+
+    // The positions of evaluate_with_speed, with the speed from one evaluation
+    // instead of three: the segments' velocities give the first-order motion
+    // of the light-time-corrected position, the Earth and the deflectors (the
+    // Earth's acceleration from its velocity at the minus and plus epochs), and
+    // that motion over -step_days and +step_days is deflected, aberrated and
+    // rotated by the minus and plus frames. The speed is the longitude
+    // difference over twice step_days: the apparent longitude's rate of change
+    // to O(step_days^2), without the light-time iterations and segment
+    // evaluations of two further epochs. Writes one entry per body to out.
+    void evaluate_with_motion_speed(const std::vector<std::string>& bodies, const ResolvedPlanetaryRoutes& routes,
+                                    const PlanetaryFrame& frame, double step_days, const PlanetaryFrame& minus,
+                                    const PlanetaryFrame& plus, ApparentCoordinates* out) const;
 
 private:
     // Loads every spec not yet in the segment map (never evicted) and returns

@@ -21,6 +21,11 @@ const char* vector_math_lanes();
 // |a[i]| <= 1e299 (beyond it the values are some number in [-1, 1]).
 void sincos_array(const double* a, double* s, double* c, std::size_t n);
 
+// sincos_array within 3.5 ulp instead of 1.0, in about two thirds of the
+// time: for sums of many small terms whose last bits do not matter. The same
+// bound on |a[i]| and the same special values.
+void sincos_array_fast(const double* a, double* s, double* c, std::size_t n);
+
 // out[i] = atan2(y[i], x[i]) in [-pi, pi], for i < n.
 void atan2_array(const double* y, const double* x, double* out, std::size_t n);
 

@@ -42,6 +42,25 @@ void sincos_avx2(const double* a, double* s, double* c, std::size_t n) {
     }
 }
 
+void sincos_fast_avx2(const double* a, double* s, double* c, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + kLanes <= n; i += kLanes) {
+        const Sleef___m256d_2 r = Sleef_sincosd4_u35avx2(_mm256_loadu_pd(a + i));
+        _mm256_storeu_pd(s + i, r.x);
+        _mm256_storeu_pd(c + i, r.y);
+    }
+    if (i == n) return;
+    Tail t{};
+    for (std::size_t k = 0; i + k < n; ++k) t.in0[k] = a[i + k];
+    const Sleef___m256d_2 r = Sleef_sincosd4_u35avx2(_mm256_load_pd(t.in0));
+    _mm256_store_pd(t.out0, r.x);
+    _mm256_store_pd(t.out1, r.y);
+    for (std::size_t k = 0; i + k < n; ++k) {
+        s[i + k] = t.out0[k];
+        c[i + k] = t.out1[k];
+    }
+}
+
 void atan2_avx2(const double* y, const double* x, double* out, std::size_t n) {
     std::size_t i = 0;
     for (; i + kLanes <= n; i += kLanes) {

@@ -42,6 +42,25 @@ void sincos_avx512(const double* a, double* s, double* c, std::size_t n) {
     }
 }
 
+void sincos_fast_avx512(const double* a, double* s, double* c, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + kLanes <= n; i += kLanes) {
+        const Sleef___m512d_2 r = Sleef_sincosd8_u35avx512f(_mm512_loadu_pd(a + i));
+        _mm512_storeu_pd(s + i, r.x);
+        _mm512_storeu_pd(c + i, r.y);
+    }
+    if (i == n) return;
+    Tail t{};
+    for (std::size_t k = 0; i + k < n; ++k) t.in0[k] = a[i + k];
+    const Sleef___m512d_2 r = Sleef_sincosd8_u35avx512f(_mm512_load_pd(t.in0));
+    _mm512_store_pd(t.out0, r.x);
+    _mm512_store_pd(t.out1, r.y);
+    for (std::size_t k = 0; i + k < n; ++k) {
+        s[i + k] = t.out0[k];
+        c[i + k] = t.out1[k];
+    }
+}
+
 void atan2_avx512(const double* y, const double* x, double* out, std::size_t n) {
     std::size_t i = 0;
     for (; i + kLanes <= n; i += kLanes) {

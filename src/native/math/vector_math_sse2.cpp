@@ -41,6 +41,25 @@ void sincos_sse2(const double* a, double* s, double* c, std::size_t n) {
     }
 }
 
+void sincos_fast_sse2(const double* a, double* s, double* c, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + kLanes <= n; i += kLanes) {
+        const Sleef___m128d_2 r = Sleef_sincosd2_u35sse2(_mm_loadu_pd(a + i));
+        _mm_storeu_pd(s + i, r.x);
+        _mm_storeu_pd(c + i, r.y);
+    }
+    if (i == n) return;
+    Tail t{};
+    for (std::size_t k = 0; i + k < n; ++k) t.in0[k] = a[i + k];
+    const Sleef___m128d_2 r = Sleef_sincosd2_u35sse2(_mm_load_pd(t.in0));
+    _mm_store_pd(t.out0, r.x);
+    _mm_store_pd(t.out1, r.y);
+    for (std::size_t k = 0; i + k < n; ++k) {
+        s[i + k] = t.out0[k];
+        c[i + k] = t.out1[k];
+    }
+}
+
 void atan2_sse2(const double* y, const double* x, double* out, std::size_t n) {
     std::size_t i = 0;
     for (; i + kLanes <= n; i += kLanes) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <stdexcept>
@@ -218,6 +219,76 @@ std::array<double, kNutationArgumentCount> fundamental_argument_rates(double t) 
     };
 }
 
+// The dense passes over the arguments, built for AVX-512F, AVX2 and the
+// baseline and chosen once per process. Each lane is computed alone, with the
+// operations and rounding of the scalar code (no fused multiply-adds: the
+// file is compiled without contraction), so every clone gives the same bits.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+#define KELDA_NUTATION_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
+#else
+#define KELDA_NUTATION_CLONES
+#endif
+
+// x - 2 pi n with n the integer nearest x / 2 pi, for |x| < 2^50 (other
+// values, NaN and infinities are returned as they are). 2 pi is split so that
+// n times its high part is exact for |n| < 2^21, as Cody and Waite do.
+inline double reduce_to_pi(double x) {
+    constexpr double kTwoPiHigh = 0x1.921fb544p+2;
+    constexpr double kTwoPiLow = 0x1.0b4611a626331p-32;
+    constexpr double kRoundingShift = 0x1.8p52;  // adding it rounds to an integer
+    double n = (x * (1.0 / kTwoPi) + kRoundingShift) - kRoundingShift;
+    n = std::fabs(x) < 0x1p50 ? n : 0.0;
+    return (x - n * kTwoPiHigh) - n * kTwoPiLow;
+}
+
+KELDA_NUTATION_CLONES void reduce_all_to_pi(double* a, std::size_t n) {
+    for (std::size_t k = 0; k < n; ++k) a[k] = reduce_to_pi(a[k]);
+}
+
+using Lanes8 = double __attribute__((vector_size(8 * sizeof(double))));
+using Lanes4 = double __attribute__((vector_size(4 * sizeof(double))));
+
+// The arguments a[k] = sum over the columns i of m[i][k] phi[i], and with
+// Rates their rates r[k] from the same multipliers and phi_rate, a block of
+// lanes at a time with the sums kept in registers. Each lane adds its columns
+// in order from zero, as the term-by-term evaluation does; a column is used
+// by the blocks that start below its extent (lanes past it hold zeros).
+template <bool Rates, typename Lanes>
+inline std::size_t argument_blocks(const double* columns, std::size_t lanes, std::size_t k,
+                                   const std::size_t* extent, const double* phi, const double* phi_rate, double* a,
+                                   double* r) {
+    constexpr std::size_t block = sizeof(Lanes) / sizeof(double);
+    for (; k + block <= lanes; k += block) {
+        Lanes acc = {};
+        Lanes rate_acc = {};
+        for (std::size_t i = 0; i < kNutationArgumentCount; ++i) {
+            if (extent[i] <= k) continue;
+            Lanes m;
+            std::memcpy(&m, columns + i * lanes + k, sizeof m);
+            acc += m * phi[i];
+            if constexpr (Rates) rate_acc += m * phi_rate[i];
+        }
+        std::memcpy(a + k, &acc, sizeof acc);
+        if constexpr (Rates) std::memcpy(r + k, &rate_acc, sizeof rate_acc);
+    }
+    return k;
+}
+
+KELDA_NUTATION_CLONES void arguments_of(const NutationSeries& series, const double* phi, double* a) {
+    const double* columns = series.columns.data();
+    const std::size_t* extent = series.column_extent.data();
+    const std::size_t k = argument_blocks<false, Lanes8>(columns, series.lane_count, 0, extent, phi, nullptr, a, nullptr);
+    argument_blocks<false, Lanes4>(columns, series.lane_count, k, extent, phi, nullptr, a, nullptr);
+}
+
+KELDA_NUTATION_CLONES void arguments_and_rates_of(const NutationSeries& series, const double* phi,
+                                                  const double* phi_rate, double* a, double* r) {
+    const double* columns = series.columns.data();
+    const std::size_t* extent = series.column_extent.data();
+    const std::size_t k = argument_blocks<true, Lanes8>(columns, series.lane_count, 0, extent, phi, phi_rate, a, r);
+    argument_blocks<true, Lanes4>(columns, series.lane_count, k, extent, phi, phi_rate, a, r);
+}
+
 double sum_terms(const std::vector<NutationSeries::Term>& terms, std::size_t j0_count, const double* trig,
                  double t, bool cosine_first) {
     double sum = 0.0;
@@ -252,8 +323,8 @@ NutationAngles evaluate_term_by_term(const NutationSeries& series, double jd_tt)
 
 // The sum over the arguments of sin a (S0 + T S1) + cos a (C0 + T C1), in
 // kLaneBlock interleaved partial sums.
-double sum_folded(const NutationSeries::Folded& f, const double* sines, const double* cosines, std::size_t lanes,
-                  double t) {
+KELDA_NUTATION_CLONES double sum_folded(const NutationSeries::Folded& f, const double* sines, const double* cosines,
+                                        std::size_t lanes, double t) {
     constexpr std::size_t block = NutationSeries::kLaneBlock;
     static_assert(block == 4, "the partial sums are combined pairwise below");
     double partial[block] = {};
@@ -281,31 +352,42 @@ NutationAngles evaluate_series(const NutationSeries& series, double jd_tt) {
         scratch.cosines.resize(lanes);
     }
     double* a = scratch.arguments.data();
-    std::fill(a, a + lanes, 0.0);
-    for (std::size_t i = 0; i < kNutationArgumentCount; ++i) {
-        const double p = phi[i];
-        const double* m = &series.columns[i * lanes];
-        const std::size_t extent = series.column_extent[i];
-        for (std::size_t k = 0; k < extent; ++k) a[k] += m[k] * p;
-    }
+    arguments_of(series, phi.data(), a);
     sincos_array(a, scratch.sines.data(), scratch.cosines.data(), lanes);
     const double dpsi = sum_folded(series.folded_longitude, scratch.sines.data(), scratch.cosines.data(), lanes, t);
     const double deps = sum_folded(series.folded_obliquity, scratch.sines.data(), scratch.cosines.data(), lanes, t);
     return {dpsi * kMicroArcsecToRad, deps * kMicroArcsecToRad};
 }
 
-// d/dT of sum_folded: each argument's rate times the derivative of its
-// term in the argument, plus the coefficients of the parts in T.
-double sum_folded_rate(const NutationSeries::Folded& f, const double* sines, const double* cosines,
-                       const double* rates, std::size_t lanes, double t) {
-    double sum = 0.0;
-    for (std::size_t i = 0; i < lanes; ++i) {
-        const double s_coefficient = f.sin0[i] + t * f.sin1[i];
-        const double c_coefficient = f.cos0[i] + t * f.cos1[i];
-        sum += (cosines[i] * s_coefficient - sines[i] * c_coefficient) * rates[i] + sines[i] * f.sin1[i] +
-               cosines[i] * f.cos1[i];
+// sum_folded of the longitude and the obliquity, with the same operations
+// and partial sums (so the same values), and their derivatives in T: each
+// argument's rate times the derivative of its term in the argument, plus the
+// coefficients of the parts in T. One pass over the coefficients for all four.
+struct FoldedSums {
+    double lon, obl, lon_rate, obl_rate;
+};
+
+KELDA_NUTATION_CLONES FoldedSums sum_folded_with_rates(const NutationSeries::Folded& lon,
+                                                       const NutationSeries::Folded& obl, const double* sines,
+                                                       const double* cosines, const double* rates,
+                                                       std::size_t lanes, double t) {
+    constexpr std::size_t block = NutationSeries::kLaneBlock;
+    double lon_partial[block] = {}, obl_partial[block] = {};
+    double lon_rate_partial[block] = {}, obl_rate_partial[block] = {};
+    for (std::size_t k = 0; k < lanes; k += block) {
+        for (std::size_t j = 0; j < block; ++j) {
+            const std::size_t i = k + j;
+            const double s = sines[i], c = cosines[i], r = rates[i];
+            const double lon_s = lon.sin0[i] + t * lon.sin1[i], lon_c = lon.cos0[i] + t * lon.cos1[i];
+            const double obl_s = obl.sin0[i] + t * obl.sin1[i], obl_c = obl.cos0[i] + t * obl.cos1[i];
+            lon_partial[j] += s * lon_s + c * lon_c;
+            obl_partial[j] += s * obl_s + c * obl_c;
+            lon_rate_partial[j] += (c * lon_s - s * lon_c) * r + (s * lon.sin1[i] + c * lon.cos1[i]);
+            obl_rate_partial[j] += (c * obl_s - s * obl_c) * r + (s * obl.sin1[i] + c * obl.cos1[i]);
+        }
     }
-    return sum;
+    const auto total = [](const double* p) { return (p[0] + p[1]) + (p[2] + p[3]); };
+    return {total(lon_partial), total(obl_partial), total(lon_rate_partial), total(obl_rate_partial)};
 }
 
 bool find_cached(double jd_tt, std::uint64_t generation, NutationAngles& out) {
@@ -365,26 +447,33 @@ NutationAngles nutation_2000a_term_by_term(double jd_tt) {
 NutationAngles nutation_2000a_with_rate(double jd_tt, NutationAngles& rate) {
     const SeriesPtr series = current_series.load();
     if (!series) throw std::runtime_error("Native IERS 2000_R06 nutation tables are not registered");
-    const NutationAngles angles = evaluate_series(*series, jd_tt);  // leaves this thread's sines and cosines
     const double t = (jd_tt - kJ2000) / kDaysPerJulianCentury;
+    // Arguments within a turn or so of zero: the vector sine and cosine then
+    // take their short path (thousands of radians take the long one, which
+    // costs twice as much), and the combinations lose no digits to rounding
+    // of large fundamental arguments.
+    auto phi = fundamental_arguments(t);
+    for (double& p : phi) p = reduce_to_pi(p);
     const auto phi_rate = fundamental_argument_rates(t);
     const std::size_t lanes = series->lane_count;
     VectorScratch& scratch = thread_scratch;
-    if (scratch.rates.size() < lanes) scratch.rates.resize(lanes);
-    double* r = scratch.rates.data();
-    std::fill(r, r + lanes, 0.0);
-    for (std::size_t i = 0; i < kNutationArgumentCount; ++i) {
-        const double p = phi_rate[i];
-        const double* m = &series->columns[i * lanes];
-        const std::size_t extent = series->column_extent[i];
-        for (std::size_t k = 0; k < extent; ++k) r[k] += m[k] * p;
+    if (scratch.arguments.size() < lanes) {
+        scratch.arguments.resize(lanes);
+        scratch.sines.resize(lanes);
+        scratch.cosines.resize(lanes);
     }
+    if (scratch.rates.size() < lanes) scratch.rates.resize(lanes);
+    double* a = scratch.arguments.data();
+    double* r = scratch.rates.data();
+    arguments_and_rates_of(*series, phi.data(), phi_rate.data(), a, r);
+    reduce_all_to_pi(a, lanes);
+    // 3.5 ulp of a term of at most 17 arcseconds is 1e-20 radian.
+    sincos_array_fast(a, scratch.sines.data(), scratch.cosines.data(), lanes);
+    const FoldedSums sums = sum_folded_with_rates(series->folded_longitude, series->folded_obliquity,
+                                                  scratch.sines.data(), scratch.cosines.data(), r, lanes, t);
     const double per_day = kMicroArcsecToRad / kDaysPerJulianCentury;
-    const double* sines = scratch.sines.data();
-    const double* cosines = scratch.cosines.data();
-    rate = {sum_folded_rate(series->folded_longitude, sines, cosines, r, lanes, t) * per_day,
-            sum_folded_rate(series->folded_obliquity, sines, cosines, r, lanes, t) * per_day};
-    return angles;
+    rate = {sums.lon_rate * per_day, sums.obl_rate * per_day};
+    return {sums.lon * kMicroArcsecToRad, sums.obl * kMicroArcsecToRad};
 }
 
 NutationAngles NutationEpochCache::lookup(double jd_tt) {

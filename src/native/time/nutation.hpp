@@ -66,8 +66,11 @@ NutationAngles nutation_2000a(double jd_tt);
 NutationAngles nutation_2000a_term_by_term(double jd_tt);
 
 // nutation_2000a and its rate of change (radians per day) at jd_tt, from the
-// same sines and cosines; neither reads nor fills this thread's cache. Fails
-// as nutation_2000a when no tables are registered.
+// same sines and cosines; neither reads nor fills this thread's cache. The
+// arguments are reduced to [-pi, pi] before their sines and cosines are taken,
+// so the angles differ from nutation_2000a's in the last bits (the rounding of
+// arguments of thousands of radians there: 1e-16 radian today, 1e-15 twenty
+// centuries away). Fails as nutation_2000a when no tables are registered.
 NutationAngles nutation_2000a_with_rate(double jd_tt, NutationAngles& rate);
 
 // The result of this thread's cache for jd_tt under the current tables, if
