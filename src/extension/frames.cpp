@@ -15,6 +15,7 @@
 
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
+#include <pybind11/typing.h>
 
 #include "extension/registration.hpp"
 #include "native/evaluators/planetary.hpp"
@@ -76,7 +77,8 @@ py::array_t<double> nutation_and_obliquity(const Epochs& jd) {
 }
 
 // The true frame: N * PB as (n, 3, 3) and the true obliquity in degrees as (n,).
-py::tuple true_frame(const Epochs& jd) {
+// The typed tuple tells Python's type checkers what the pair holds.
+py::typing::Tuple<py::array_t<double>, py::array_t<double>> true_frame(const Epochs& jd) {
     py::array_t<double> matrices(result_shape(jd, {3, 3}));
     py::array_t<double> obliquity(result_shape(jd, {}));
     const double* t = jd.data();
