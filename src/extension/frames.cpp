@@ -246,36 +246,153 @@ private:
 
 void register_frames(py::module_& m) {
     m.def("bias_precession_matrices", &bias_precession, py::arg("jd_tt"),
-          "GCRS to mean equator and equinox of date (IAU 2006; long-term model beyond 50 centuries):\n"
-          "an array of shape jd_tt.shape + (3, 3) from TT Julian days.");
+          "GCRS to the mean equator and equinox of date (IAU 2006 bias-precession).\n"
+          "\n"
+          "Beyond 50 centuries from J2000 the long-term precession model takes over. The matrix\n"
+          "rotates GCRS (ICRF) coordinates into the frame of date: x_date = M @ x_gcrs.\n"
+          "\n"
+          "Args:\n"
+          "    jd_tt: epochs, Julian days TT: a float or an array of any shape.\n"
+          "\n"
+          "Returns:\n"
+          "    A new array of shape jd_tt.shape + (3, 3), dimensionless rotation matrices.\n"
+          "\n"
+          "Raises:\n"
+          "    TypeError: jd_tt cannot be read as an array of floats.");
     m.def("nutation_and_obliquity", &nutation_and_obliquity, py::arg("jd_tt"),
-          "IAU 2006 mean obliquity and IAU 2000A nutation in longitude and obliquity, degrees:\n"
-          "an array of shape jd_tt.shape + (3,) from TT Julian days. Needs the nutation series registered.");
+          "IAU 2006 mean obliquity and IAU 2000A nutation at TT epochs.\n"
+          "\n"
+          "Needs the IAU 2000A nutation series registered (kelda_native.ensure_ready()).\n"
+          "\n"
+          "Args:\n"
+          "    jd_tt: epochs, Julian days TT: a float or an array of any shape.\n"
+          "\n"
+          "Returns:\n"
+          "    A new array of shape jd_tt.shape + (3,): the mean obliquity, the nutation in\n"
+          "    longitude and the nutation in obliquity, degrees.\n"
+          "\n"
+          "Raises:\n"
+          "    TypeError: jd_tt cannot be read as an array of floats.\n"
+          "    RuntimeError: the nutation series is not registered.");
     m.def("true_frames", &true_frame, py::arg("jd_tt"),
-          "GCRS to true equator and equinox of date and the true obliquity in degrees:\n"
-          "(matrices of shape jd_tt.shape + (3, 3), obliquities of shape jd_tt.shape) from TT Julian days.");
+          "GCRS to the true equator and equinox of date, and the true obliquity, at TT epochs.\n"
+          "\n"
+          "The matrix is the IAU 2000A nutation times the IAU 2006 bias-precession; the true\n"
+          "obliquity is the mean obliquity plus the nutation in obliquity. Needs the nutation\n"
+          "series registered (kelda_native.ensure_ready()).\n"
+          "\n"
+          "Args:\n"
+          "    jd_tt: epochs, Julian days TT: a float or an array of any shape.\n"
+          "\n"
+          "Returns:\n"
+          "    (matrices, obliquities): new arrays of shape jd_tt.shape + (3, 3), dimensionless,\n"
+          "    and jd_tt.shape, degrees.\n"
+          "\n"
+          "Raises:\n"
+          "    TypeError: jd_tt cannot be read as an array of floats.\n"
+          "    RuntimeError: the nutation series is not registered.");
     m.def("nutation_matrices", &nutation_rotations, py::arg("jd_tt"),
-          "Mean to true equator and equinox of date, R1(-(eps+deps)) R3(-dpsi) R1(eps):\n"
-          "an array of shape jd_tt.shape + (3, 3) from TT Julian days.");
+          "Mean to true equator and equinox of date: R1(-(eps + deps)) R3(-dpsi) R1(eps).\n"
+          "\n"
+          "IAU 2000A nutation (dpsi, deps) and IAU 2006 mean obliquity eps. Needs the nutation\n"
+          "series registered (kelda_native.ensure_ready()).\n"
+          "\n"
+          "Args:\n"
+          "    jd_tt: epochs, Julian days TT: a float or an array of any shape.\n"
+          "\n"
+          "Returns:\n"
+          "    A new array of shape jd_tt.shape + (3, 3), dimensionless rotation matrices.\n"
+          "\n"
+          "Raises:\n"
+          "    TypeError: jd_tt cannot be read as an array of floats.\n"
+          "    RuntimeError: the nutation series is not registered.");
     py::class_<ApparentOfDate>(m, "ApparentOfDate",
-                               "Apparent geocentric ecliptic positions of date of a NativePlanetaryEvaluator's\n"
-                               "bodies, with the true frame of date computed natively.")
+                               "Apparent geocentric positions of a NativePlanetaryEvaluator's bodies in the true ecliptic and equinox of date.\n"
+                               "\n"
+                               "The true frame of date (IAU 2006 precession, IAU 2000A nutation) is computed natively\n"
+                               "at each epoch, so the nutation series must be registered (kelda_native.ensure_ready()).\n"
+                               "Light time, deflection of light and annual aberration are those of the evaluator.")
         .def(py::init<std::shared_ptr<kn::NativePlanetaryEvaluator>, const py::iterable&, const py::dict&>(),
-             py::arg("evaluator"), py::arg("public_specs"), py::arg("body_specs"))
+             py::arg("evaluator"), py::arg("public_specs"), py::arg("body_specs"),
+             "Bind the planetary evaluator to the segment routes of its kernel.\n"
+             "\n"
+             "Args:\n"
+             "    evaluator: the NativePlanetaryEvaluator of an open SPK kernel.\n"
+             "    public_specs: the fourteen public routes, each a segment key\n"
+             "        (start_i, end_i, data_type) of the kernel, in the evaluator's fixed order.\n"
+             "    body_specs: for each body name (\"Sun\", \"Moon\", \"Mercury\", ... \"Pluto\"), the list of\n"
+             "        segment keys that sum to its barycentric position.\n"
+             "\n"
+             "Raises:\n"
+             "    ValueError: evaluator is None, or a segment key is not three integers.\n"
+             "    TypeError: an argument has the wrong type.")
         .def("evaluate", &ApparentOfDate::evaluate, py::arg("bodies"), py::arg("jd_tt"), py::arg("jd_tdb"),
              py::arg("step_days") = 0.01,
-             "An array (n, 5): longitude and latitude (degrees), distance (km), longitude speed\n"
-             "(degrees per day) and retrograde (1.0 or 0.0) of each body, in the true ecliptic and\n"
-             "equinox of date.")
+             "Apparent ecliptic places of date of bodies at one epoch, given on two time scales.\n"
+             "\n"
+             "The speed is the central difference of the apparent longitude over +-step_days, each\n"
+             "side in its own frame of date.\n"
+             "\n"
+             "Args:\n"
+             "    bodies: names among \"Sun\", \"Moon\", \"Mercury\", \"Venus\", \"Mars\", \"Jupiter\", \"Saturn\",\n"
+             "        \"Uranus\", \"Neptune\" and \"Pluto\".\n"
+             "    jd_tt: the epoch, Julian day TT (for the frame of date).\n"
+             "    jd_tdb: the same epoch, Julian day TDB (for the kernel).\n"
+             "    step_days: half the interval of the speed's central difference, days.\n"
+             "\n"
+             "Returns:\n"
+             "    A new array (len(bodies), 5): longitude in [0, 360) and latitude (degrees), distance\n"
+             "    (km), longitude speed (degrees per day) and retrograde (1.0 or 0.0) of each body.\n"
+             "\n"
+             "Raises:\n"
+             "    ValueError: step_days is not finite and positive, or an epoch is not finite or\n"
+             "        outside the kernel's coverage.\n"
+             "    RuntimeError: a body is unknown, or the nutation series is not registered.")
         .def("evaluate_many", &ApparentOfDate::evaluate_many, py::arg("bodies"), py::arg("jd_tt"),
              py::arg("jd_tdb"), py::arg("step_days") = 0.01,
-             "evaluate() at each of the epochs of two 1-d arrays: an array (epochs, bodies, 5), the lock\n"
-             "released throughout; Ctrl-C stops it between epochs.");
+             "evaluate() at each epoch of two arrays, in one call with the lock released.\n"
+             "\n"
+             "Args:\n"
+             "    bodies: names among \"Sun\", \"Moon\", \"Mercury\", \"Venus\", \"Mars\", \"Jupiter\", \"Saturn\",\n"
+             "        \"Uranus\", \"Neptune\" and \"Pluto\".\n"
+             "    jd_tt: epochs, a 1-d array of Julian days TT.\n"
+             "    jd_tdb: the same epochs, a 1-d array of Julian days TDB, of the length of jd_tt.\n"
+             "    step_days: half the interval of the speeds' central difference, days.\n"
+             "\n"
+             "Returns:\n"
+             "    A new array (len(jd_tt), len(bodies), 5), the rows of evaluate() for each epoch.\n"
+             "\n"
+             "Raises:\n"
+             "    ValueError: the arrays are not 1-d or differ in length, step_days is not finite and\n"
+             "        positive, or an epoch is not finite or outside the kernel's coverage.\n"
+             "    RuntimeError: as evaluate().\n"
+             "    KeyboardInterrupt: Ctrl-C, which stops the loop between epochs.");
     m.def("nutation_with_rates", &nutation_with_rates, py::arg("jd_tt"),
-          "IAU 2000A nutation in longitude and obliquity (degrees) and their rates (degrees per day):\n"
-          "an array of shape jd_tt.shape + (4,) from TT Julian days.");
+          "IAU 2000A nutation in longitude and obliquity and their rates of change at TT epochs.\n"
+          "\n"
+          "Needs the nutation series registered (kelda_native.ensure_ready()).\n"
+          "\n"
+          "Args:\n"
+          "    jd_tt: epochs, Julian days TT: a float or an array of any shape.\n"
+          "\n"
+          "Returns:\n"
+          "    A new array of shape jd_tt.shape + (4,): dpsi and deps in degrees, then their\n"
+          "    rates in degrees per day (TT).\n"
+          "\n"
+          "Raises:\n"
+          "    TypeError: jd_tt cannot be read as an array of floats.\n"
+          "    RuntimeError: the nutation series is not registered.");
     m.def("mean_obliquities", &mean_obliquities, py::arg("jd_tt"),
-          "IAU 2006 mean obliquity of the ecliptic in degrees, of the shape of jd_tt (TT Julian days).");
+          "IAU 2006 mean obliquity of the ecliptic of date at TT epochs.\n"
+          "\n"
+          "Args:\n"
+          "    jd_tt: epochs, Julian days TT: a float or an array of any shape.\n"
+          "\n"
+          "Returns:\n"
+          "    A new array of the shape of jd_tt, degrees.\n"
+          "\n"
+          "Raises:\n"
+          "    TypeError: jd_tt cannot be read as an array of floats.");
 }
 
 }  // namespace kelda::extension

@@ -1,5 +1,8 @@
 """
 Native additions of the kelda_native package
+
+SUN_DEFLECTION_KM, JUPITER_DEFLECTION_KM and SATURN_DEFLECTION_KM are the bodies' 2GM/c^2 in
+km, the coefficients of ApparentEvaluator's deflectors.
 """
 from __future__ import annotations
 import _kelda_native
@@ -10,44 +13,112 @@ import typing
 __all__: list[str] = ['ApparentEvaluator', 'ApparentOfDate', 'JUPITER_DEFLECTION_KM', 'SATURN_DEFLECTION_KM', 'SUN_DEFLECTION_KM', 'SegmentChainEvaluator', 'bias_precession_matrices', 'evaluate_states', 'mean_obliquities', 'nutation_and_obliquity', 'nutation_matrices', 'nutation_with_rates', 'true_frames']
 class ApparentOfDate:
     """
-    Apparent geocentric ecliptic positions of date of a NativePlanetaryEvaluator's
-    bodies, with the true frame of date computed natively.
+    Apparent geocentric positions of a NativePlanetaryEvaluator's bodies in the true ecliptic and equinox of date.
+    
+    The true frame of date (IAU 2006 precession, IAU 2000A nutation) is computed natively
+    at each epoch, so the nutation series must be registered (kelda_native.ensure_ready()).
+    Light time, deflection of light and annual aberration are those of the evaluator.
     """
     def __init__(self, evaluator: _kelda_native.NativePlanetaryEvaluator, public_specs: collections.abc.Iterable[typing.Any], body_specs: dict[typing.Any, typing.Any]) -> None:
-        ...
+        """
+        Bind the planetary evaluator to the segment routes of its kernel.
+        
+        Args:
+            evaluator: the NativePlanetaryEvaluator of an open SPK kernel.
+            public_specs: the fourteen public routes, each a segment key
+                (start_i, end_i, data_type) of the kernel, in the evaluator's fixed order.
+            body_specs: for each body name ("Sun", "Moon", "Mercury", ... "Pluto"), the list of
+                segment keys that sum to its barycentric position.
+        
+        Raises:
+            ValueError: evaluator is None, or a segment key is not three integers.
+            TypeError: an argument has the wrong type.
+        """
     def evaluate(self, bodies: collections.abc.Sequence[str], jd_tt: typing.SupportsFloat | typing.SupportsIndex, jd_tdb: typing.SupportsFloat | typing.SupportsIndex, step_days: typing.SupportsFloat | typing.SupportsIndex = 0.01) -> numpy.typing.NDArray[numpy.float64]:
         """
-        An array (n, 5): longitude and latitude (degrees), distance (km), longitude speed
-        (degrees per day) and retrograde (1.0 or 0.0) of each body, in the true ecliptic and
-        equinox of date.
+        Apparent ecliptic places of date of bodies at one epoch, given on two time scales.
+        
+        The speed is the central difference of the apparent longitude over +-step_days, each
+        side in its own frame of date.
+        
+        Args:
+            bodies: names among "Sun", "Moon", "Mercury", "Venus", "Mars", "Jupiter", "Saturn",
+                "Uranus", "Neptune" and "Pluto".
+            jd_tt: the epoch, Julian day TT (for the frame of date).
+            jd_tdb: the same epoch, Julian day TDB (for the kernel).
+            step_days: half the interval of the speed's central difference, days.
+        
+        Returns:
+            A new array (len(bodies), 5): longitude in [0, 360) and latitude (degrees), distance
+            (km), longitude speed (degrees per day) and retrograde (1.0 or 0.0) of each body.
+        
+        Raises:
+            ValueError: step_days is not finite and positive, or an epoch is not finite or
+                outside the kernel's coverage.
+            RuntimeError: a body is unknown, or the nutation series is not registered.
         """
     def evaluate_many(self, bodies: collections.abc.Sequence[str], jd_tt: typing.Annotated[numpy.typing.ArrayLike, numpy.float64], jd_tdb: typing.Annotated[numpy.typing.ArrayLike, numpy.float64], step_days: typing.SupportsFloat | typing.SupportsIndex = 0.01) -> numpy.typing.NDArray[numpy.float64]:
         """
-        evaluate() at each of the epochs of two 1-d arrays: an array (epochs, bodies, 5), the lock
-        released throughout; Ctrl-C stops it between epochs.
+        evaluate() at each epoch of two arrays, in one call with the lock released.
+        
+        Args:
+            bodies: names among "Sun", "Moon", "Mercury", "Venus", "Mars", "Jupiter", "Saturn",
+                "Uranus", "Neptune" and "Pluto".
+            jd_tt: epochs, a 1-d array of Julian days TT.
+            jd_tdb: the same epochs, a 1-d array of Julian days TDB, of the length of jd_tt.
+            step_days: half the interval of the speeds' central difference, days.
+        
+        Returns:
+            A new array (len(jd_tt), len(bodies), 5), the rows of evaluate() for each epoch.
+        
+        Raises:
+            ValueError: the arrays are not 1-d or differ in length, step_days is not finite and
+                positive, or an epoch is not finite or outside the kernel's coverage.
+            RuntimeError: as evaluate().
+            KeyboardInterrupt: Ctrl-C, which stops the loop between epochs.
         """
 class SegmentChainEvaluator(_kelda_native.IEvaluator):
     """
-    The state of a body relative to another, summed from SPK segments: km and km/day on the
-    kernel's axes at TDB Julian days, whatever the segment types. links is a list of
-    (sign, [SpkSegmentEvaluator, ...]) with sign +1 or -1; at an epoch each link uses the last
-    of its segments that covers it.
+    The state of a body relative to another, summed from SPK segments at TDB epochs.
+    
+    States are km and km/day on the kernel's axes, whatever the segments' types. Each link
+    adds (sign +1) or subtracts (sign -1) the state of one target relative to its centre;
+    at an epoch a link uses the last of its segments that covers it.
     """
     def __init__(self, links: collections.abc.Sequence[tuple[typing.SupportsFloat | typing.SupportsIndex, collections.abc.Sequence[_kelda_native.SpkSegmentEvaluator]]]) -> None:
-        ...
+        """
+        Chain SPK segments into one evaluator.
+        
+        Args:
+            links: a list of (sign, [SpkSegmentEvaluator, ...]) with sign +1.0 or -1.0; the
+                segments of a link are one target and centre in file order.
+        
+        Raises:
+            ValueError: a sign is not +1 or -1, or a link has no segments or a None segment.
+        """
     def states(self, epochs: typing.Annotated[numpy.typing.ArrayLike, numpy.float64]) -> numpy.typing.NDArray[numpy.float64]:
         """
-        States at a 1-d array of TDB Julian days: a new array (n, 6), km and km/day.
+        States at an array of epochs, read from its buffer and written into a new array.
+        
+        Args:
+            epochs: a 1-d array (or a float) of Julian days TDB.
+        
+        Returns:
+            A new array (len(epochs), 6): position (km) and velocity (km/day).
+        
+        Raises:
+            ValueError: epochs has more than one dimension, an epoch is not finite, or no
+                segment of a link covers it.
         """
     @property
     def end_jd(self) -> float:
         """
-        Last TDB Julian day every link covers.
+        Last epoch every link covers, Julian day TDB.
         """
     @property
     def start_jd(self) -> float:
         """
-        First TDB Julian day every link covers.
+        First epoch every link covers, Julian day TDB.
         """
 class ApparentEvaluator(_kelda_native.IEvaluator):
     """
@@ -68,7 +139,21 @@ class ApparentEvaluator(_kelda_native.IEvaluator):
     (kelda_native.ensure_ready()).
     """
     def __init__(self, target: _kelda_native.IEvaluator, observer: _kelda_native.IEvaluator, deflectors: collections.abc.Sequence[tuple[_kelda_native.IEvaluator, typing.SupportsFloat | typing.SupportsIndex]] = [], with_velocity: bool = True, *, axes: str = 'ecliptic of date') -> None:
-        ...
+        """
+        Build the apparent-position evaluator of target seen from observer.
+        
+        Args:
+            target: IEvaluator of the target's barycentric state (km, km/day, ICRF axes).
+            observer: IEvaluator of the observer's barycentric state, on the target's time scale.
+            deflectors: (IEvaluator of a barycentric state, 2GM/c^2 in km) pairs, for example
+                (sun, SUN_DEFLECTION_KM); none by default.
+            with_velocity: whether evaluate() gives the apparent velocity (km/day) or zero.
+            axes: "ecliptic of date" (the default) or "gcrs".
+        
+        Raises:
+            ValueError: target or observer is None, a deflector has no evaluator or a negative
+                or non-finite coefficient, or axes is neither name.
+        """
     @property
     def axes(self) -> str:
         """
@@ -81,36 +166,119 @@ class ApparentEvaluator(_kelda_native.IEvaluator):
         """
 def bias_precession_matrices(jd_tt: typing.Annotated[numpy.typing.ArrayLike, numpy.float64]) -> numpy.typing.NDArray[numpy.float64]:
     """
-    GCRS to mean equator and equinox of date (IAU 2006; long-term model beyond 50 centuries):
-    an array of shape jd_tt.shape + (3, 3) from TT Julian days.
+    GCRS to the mean equator and equinox of date (IAU 2006 bias-precession).
+    
+    Beyond 50 centuries from J2000 the long-term precession model takes over. The matrix
+    rotates GCRS (ICRF) coordinates into the frame of date: x_date = M @ x_gcrs.
+    
+    Args:
+        jd_tt: epochs, Julian days TT: a float or an array of any shape.
+    
+    Returns:
+        A new array of shape jd_tt.shape + (3, 3), dimensionless rotation matrices.
+    
+    Raises:
+        TypeError: jd_tt cannot be read as an array of floats.
     """
 def evaluate_states(evaluator: _kelda_native.IEvaluator, epochs: typing.Annotated[numpy.typing.ArrayLike, numpy.float64]) -> numpy.typing.NDArray[numpy.float64]:
     """
-    States of any IEvaluator at a 1-d array of epochs: a new array (n, 6), in its units.
+    States of any IEvaluator at an array of epochs, with the lock released for the loop.
+    
+    Args:
+        evaluator: the IEvaluator to evaluate.
+        epochs: a 1-d array (or a float) of Julian days in the evaluator's own time scale
+            (TT for TtToTdbEvaluator, TDB for SPK segments).
+    
+    Returns:
+        A new array (len(epochs), 6) in the evaluator's units (km and km/day for the
+        kernels' evaluators).
+    
+    Raises:
+        ValueError: evaluator is None, epochs has more than one dimension, or the evaluator
+            refuses an epoch.
     """
 def mean_obliquities(jd_tt: typing.Annotated[numpy.typing.ArrayLike, numpy.float64]) -> numpy.typing.NDArray[numpy.float64]:
     """
-    IAU 2006 mean obliquity of the ecliptic in degrees, of the shape of jd_tt (TT Julian days).
+    IAU 2006 mean obliquity of the ecliptic of date at TT epochs.
+    
+    Args:
+        jd_tt: epochs, Julian days TT: a float or an array of any shape.
+    
+    Returns:
+        A new array of the shape of jd_tt, degrees.
+    
+    Raises:
+        TypeError: jd_tt cannot be read as an array of floats.
     """
 def nutation_and_obliquity(jd_tt: typing.Annotated[numpy.typing.ArrayLike, numpy.float64]) -> numpy.typing.NDArray[numpy.float64]:
     """
-    IAU 2006 mean obliquity and IAU 2000A nutation in longitude and obliquity, degrees:
-    an array of shape jd_tt.shape + (3,) from TT Julian days. Needs the nutation series registered.
+    IAU 2006 mean obliquity and IAU 2000A nutation at TT epochs.
+    
+    Needs the IAU 2000A nutation series registered (kelda_native.ensure_ready()).
+    
+    Args:
+        jd_tt: epochs, Julian days TT: a float or an array of any shape.
+    
+    Returns:
+        A new array of shape jd_tt.shape + (3,): the mean obliquity, the nutation in
+        longitude and the nutation in obliquity, degrees.
+    
+    Raises:
+        TypeError: jd_tt cannot be read as an array of floats.
+        RuntimeError: the nutation series is not registered.
     """
 def nutation_matrices(jd_tt: typing.Annotated[numpy.typing.ArrayLike, numpy.float64]) -> numpy.typing.NDArray[numpy.float64]:
     """
-    Mean to true equator and equinox of date, R1(-(eps+deps)) R3(-dpsi) R1(eps):
-    an array of shape jd_tt.shape + (3, 3) from TT Julian days.
+    Mean to true equator and equinox of date: R1(-(eps + deps)) R3(-dpsi) R1(eps).
+    
+    IAU 2000A nutation (dpsi, deps) and IAU 2006 mean obliquity eps. Needs the nutation
+    series registered (kelda_native.ensure_ready()).
+    
+    Args:
+        jd_tt: epochs, Julian days TT: a float or an array of any shape.
+    
+    Returns:
+        A new array of shape jd_tt.shape + (3, 3), dimensionless rotation matrices.
+    
+    Raises:
+        TypeError: jd_tt cannot be read as an array of floats.
+        RuntimeError: the nutation series is not registered.
     """
 def nutation_with_rates(jd_tt: typing.Annotated[numpy.typing.ArrayLike, numpy.float64]) -> numpy.typing.NDArray[numpy.float64]:
     """
-    IAU 2000A nutation in longitude and obliquity (degrees) and their rates (degrees per day):
-    an array of shape jd_tt.shape + (4,) from TT Julian days.
+    IAU 2000A nutation in longitude and obliquity and their rates of change at TT epochs.
+    
+    Needs the nutation series registered (kelda_native.ensure_ready()).
+    
+    Args:
+        jd_tt: epochs, Julian days TT: a float or an array of any shape.
+    
+    Returns:
+        A new array of shape jd_tt.shape + (4,): dpsi and deps in degrees, then their
+        rates in degrees per day (TT).
+    
+    Raises:
+        TypeError: jd_tt cannot be read as an array of floats.
+        RuntimeError: the nutation series is not registered.
     """
 def true_frames(jd_tt: typing.Annotated[numpy.typing.ArrayLike, numpy.float64]) -> tuple[numpy.typing.NDArray[numpy.float64], numpy.typing.NDArray[numpy.float64]]:
     """
-    GCRS to true equator and equinox of date and the true obliquity in degrees:
-    (matrices of shape jd_tt.shape + (3, 3), obliquities of shape jd_tt.shape) from TT Julian days.
+    GCRS to the true equator and equinox of date, and the true obliquity, at TT epochs.
+    
+    The matrix is the IAU 2000A nutation times the IAU 2006 bias-precession; the true
+    obliquity is the mean obliquity plus the nutation in obliquity. Needs the nutation
+    series registered (kelda_native.ensure_ready()).
+    
+    Args:
+        jd_tt: epochs, Julian days TT: a float or an array of any shape.
+    
+    Returns:
+        (matrices, obliquities): new arrays of shape jd_tt.shape + (3, 3), dimensionless,
+        and jd_tt.shape, degrees.
+    
+    Raises:
+        TypeError: jd_tt cannot be read as an array of floats.
+        RuntimeError: the nutation series is not registered.
     """
 JUPITER_DEFLECTION_KM: float = 0.00282
 SATURN_DEFLECTION_KM: float = 0.000838
