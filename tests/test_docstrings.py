@@ -1,6 +1,6 @@
-"""What help() shows: every name, method and attribute of the module is
-documented, every argument has a real name and is described, and every
-epoch argument states its time scale."""
+"""What help() shows: every name, method and attribute of the engine and of
+the package's own extension is documented, every argument has a real name and
+is described, and every epoch argument states its time scale."""
 
 import inspect
 import re
@@ -9,25 +9,7 @@ import types
 import pytest
 
 import _kelda_native as kn
-
-# Names whose documentation is written on the typed-surface branch; once both
-# branches are merged this table should be empty (their cases then pass
-# instead of being expected failures).
-PENDING_ELSEWHERE = set("""
-IEvaluator TtToTdbEvaluator PenumbralClearanceScan PenumbralClearanceScanner PenumbralEnvelopeCandidate
-penumbral_lawful_azimuth_interval penumbral_envelope_candidates ChebyshevEvaluator SpkSegmentEvaluator
-NativeSpkKernelHandle NativePckKernelHandle NativePlanetaryEvaluator Type13Evaluator LagrangeEvaluator
-RelativeEvaluator SumEvaluator NegateEvaluator
-longitude_difference longitude_difference_batch ecliptic_longitude_batch find_aspects_to_longitude
-declination_batch angular_separation find_conjunctions find_aspects find_stations find_ingresses
-OccultationEvent find_occultations EventType SearchResult SearchPool _runtime_avx2_available
-horner lagrange_interpolate spk_chebyshev_record spk_chebyshev_record_with_derivative
-spk_chebyshev_series_record spk_chebyshev_series_record_with_derivative spk_chebyshev_series_bulk_evaluate
-spk_type13_record read_daf_catalog open_spk_kernel open_pck_kernel
-read_spk_chebyshev_segment_payload load_spk_segment_evaluator read_spk_type13_segment_payload
-find_solar_eclipses find_lunar_eclipses find_solar_syzygy_candidates find_lunar_syzygy_candidates Event
-TopocentricEvaluator FixedStarEvaluator
-""".split())
+import _kelda_native_ext as ext
 
 # Dunder members worth documenting; the rest (__repr__, __eq__, pickling
 # hooks, ...) follow Python's own conventions.
@@ -38,9 +20,9 @@ SCALE_WORDS = re.compile(r"\b(UT1?|UTC|TT|TDB)\b|any time scale|evaluators?'s? (
 SIGNATURE = re.compile(r"^(?:\d+\. )?([A-Za-z_]\w*)\((.*)\)(?: -> .*)?$")
 
 
-def _entries():
-    """(qualified name, object) for every documented thing the module exposes."""
-    for name, obj in vars(kn).items():
+def _entries(module):
+    """(qualified name, object) for every documented thing a module exposes."""
+    for name, obj in vars(module).items():
         if name.startswith("__"):
             continue
         if inspect.isclass(obj):
@@ -60,7 +42,7 @@ def _entries():
         # other module attributes are enum values exported beside their class
 
 
-ENTRIES = dict(_entries())
+ENTRIES = dict(_entries(kn)) | {f"{ext.__name__}.{name}": obj for name, obj in _entries(ext)}
 
 
 def _split_parameters(text):
@@ -122,19 +104,9 @@ def problems_of(obj):
     return found
 
 
-def _pending(qualname):
-    return qualname.split(".")[0] in PENDING_ELSEWHERE
-
-
-@pytest.mark.parametrize("qualname", sorted(name for name in ENTRIES if not _pending(name)))
+@pytest.mark.parametrize("qualname", sorted(ENTRIES))
 def test_help_describes_every_name(qualname):
     assert problems_of(ENTRIES[qualname]) == []
-
-
-def test_help_of_names_documented_elsewhere():
-    missing = {name: found for name in sorted(ENTRIES) if _pending(name) and (found := problems_of(ENTRIES[name]))}
-    if missing:
-        pytest.xfail(f"{len(missing)} names documented on another branch: {', '.join(missing)}")
 
 
 def test_the_checker_finds_what_is_missing():

@@ -533,8 +533,10 @@ def test_batches_stop_on_a_signal(iau2000a, de421, batch):
 
     previous = signal.signal(signal.SIGALRM, stop)
     try:
-        signal.setitimer(signal.ITIMER_REAL, 0.001)
+        # The timer starts inside the block: on a loaded machine a millisecond can pass
+        # before the block is entered, and the signal must not land outside it.
         with pytest.raises(Stop) as raised:
+            signal.setitimer(signal.ITIMER_REAL, 0.001)
             getattr(kn, batch)(*args, epochs)
     finally:
         signal.setitimer(signal.ITIMER_REAL, 0)

@@ -1,5 +1,7 @@
 """The reference data shipped with kelda_native and their registration with the engine."""
 
+import re
+import sys
 import threading
 from pathlib import Path
 
@@ -97,3 +99,32 @@ def test_nutation_far_from_j2000_is_the_direct_sum(year):
     jd = 2451545.0 + (year - 2000.0) * 365.25
     got = np.radians(kn.nutation_2000a(jd))
     assert np.allclose(got, direct_nutation_rad(jd), rtol=0, atol=1e-15)  # 0.0002 µas
+
+
+def test_every_module_level_import_of_the_package_is_a_declared_dependency():
+    # What the package imports on load must come with `pip install .`, and so must the
+    # sample ephemeris (de421, imported when first used) that the examples fall back on.
+    import ast
+    import tomllib
+
+    project = tomllib.loads((PACKAGE.parents[1] / "pyproject.toml").read_text())["project"]
+    declared = {re.split(r"[<>=!~;\[ ]", d)[0].lower() for d in project.get("dependencies", [])}
+    ours = {"_kelda_native", "_kelda_native_ext", "kelda_native"}
+    imported = set()
+    for source in PACKAGE.glob("*.py"):
+        for node in ast.parse(source.read_text()).body:
+            if isinstance(node, ast.Import):
+                imported.update(alias.name.split(".")[0] for alias in node.names)
+            elif isinstance(node, ast.ImportFrom) and node.level == 0 and node.module:
+                imported.add(node.module.split(".")[0])
+    third_party = imported - set(sys.stdlib_module_names) - ours - {"__future__"}
+    assert third_party <= declared, sorted(third_party - declared)
+    assert "de421" in declared
+
+
+def test_sample_ephemeris_without_de421_says_what_to_install(monkeypatch, tmp_path):
+    from kelda_native.samples import de421_kernel
+
+    monkeypatch.setitem(sys.modules, "de421", None)  # as if not installed
+    with pytest.raises(ImportError, match="pip install de421"):
+        de421_kernel(tmp_path)

@@ -1,4 +1,4 @@
-"""The typed surface: the stub agrees with the module and passes mypy --strict,
+"""The typed surface: the stubs agree with the modules and pass mypy --strict,
 arguments have names, paths may be os.PathLike, and failures about a file or
 an epoch carry a note saying which."""
 
@@ -14,9 +14,12 @@ from pathlib import Path
 import pytest
 
 import _kelda_native as kn
+import _kelda_native_ext as ext
 
 ROOT = Path(__file__).resolve().parents[1]
-STUB = ROOT / "src" / "stubs" / "_kelda_native.pyi"
+STUBS = ROOT / "src" / "stubs"
+# The engine, and the package's own extension beside it.
+MODULES = [kn, ext]
 
 
 def load_stub_tool():
@@ -31,8 +34,12 @@ stubs = load_stub_tool()
 
 # --- The stub against the module ---------------------------------------------------------
 
-def stub_tree():
-    return ast.parse(STUB.read_text())
+def stub_path(module):
+    return STUBS / f"{module.__name__}.pyi"
+
+
+def stub_tree(module):
+    return ast.parse(stub_path(module).read_text())
 
 
 def signature_of(node: ast.FunctionDef):
@@ -44,14 +51,15 @@ def signature_of(node: ast.FunctionDef):
     return args, ast.unparse(node.returns) if node.returns else None
 
 
-def runtime_signatures(obj, name):
+def runtime_signatures(obj, name, module=kn):
     """The signatures the binding library wrote at the top of obj's docstring, cleaned
-    the way the stub is, as stub signatures."""
+    the way the stub is, as stub signatures (the names of module's own classes unqualified,
+    as its stub writes them)."""
     found = []
     for params, ret in re.findall(rf"^(?:\d+\. )?{re.escape(name)}\((.*)\) -> (.+)$", obj.__doc__ or "", re.M):
         line = f"def {name}({params}) -> {ret}: ..."
         # The binding library writes a plain Python object as "object", the stub tool as "typing.Any".
-        line = re.sub(r"\bobject\b", "typing.Any", line.replace("_kelda_native.", ""))
+        line = re.sub(r"\bobject\b", "typing.Any", line.replace(f"{module.__name__}.", ""))
         node = ast.parse(stubs.clean(line)).body[0]
         found.append(signature_of(node))
     return found
@@ -82,26 +90,33 @@ def stub_names(body):
     return names
 
 
-PUBLIC = [name for name in vars(kn) if not (name.startswith("__") and name.endswith("__"))]
+def public_names(module):
+    return [name for name in vars(module) if not (name.startswith("__") and name.endswith("__"))]
 
 
-def test_stub_declares_every_name_of_the_module_and_no_other():
-    declared = stub_names(stub_tree().body) - {"__all__"}
-    assert declared == set(PUBLIC)
+by_module = pytest.mark.parametrize("module", MODULES, ids=lambda m: m.__name__)
 
 
-def test_stub_functions_match_the_module():
-    defs = stub_defs(stub_tree().body)
-    for name in PUBLIC:
-        obj = getattr(kn, name)
+@by_module
+def test_stub_declares_every_name_of_the_module_and_no_other(module):
+    declared = stub_names(stub_tree(module).body) - {"__all__"}
+    assert declared == set(public_names(module))
+
+
+@by_module
+def test_stub_functions_match_the_module(module):
+    defs = stub_defs(stub_tree(module).body)
+    for name in public_names(module):
+        obj = getattr(module, name)
         if callable(obj) and not isinstance(obj, type):
-            assert defs.get(name) == runtime_signatures(obj, name), name
+            assert defs.get(name) == runtime_signatures(obj, name, module), name
 
 
-def test_stub_classes_match_the_module():
-    classes = {node.name: node for node in stub_tree().body if isinstance(node, ast.ClassDef)}
-    for name in PUBLIC:
-        cls = getattr(kn, name)
+@by_module
+def test_stub_classes_match_the_module(module):
+    classes = {node.name: node for node in stub_tree(module).body if isinstance(node, ast.ClassDef)}
+    for name in public_names(module):
+        cls = getattr(module, name)
         if not isinstance(cls, type) or name not in classes:
             continue
         # The enumeration's operators are the binding library's; only its names are compared.
@@ -118,7 +133,7 @@ def test_stub_classes_match_the_module():
             function = getattr(value, "__func__", value)
             if callable(function) and not isinstance(value, property) and attr not in {"__new__"}:
                 if attr in defs and function.__doc__:
-                    assert defs[attr] == runtime_signatures(function, attr), f"{name}.{attr}"
+                    assert defs[attr] == runtime_signatures(function, attr, module), f"{name}.{attr}"
 
 
 def stubgen_available():
@@ -138,8 +153,9 @@ def without_docstrings(text):
 
 
 @pytest.mark.skipif(not stubgen_available(), reason="pybind11-stubgen not available")
-def test_regenerated_stub_equals_the_committed_one_but_for_docstrings():
-    assert without_docstrings(stubs.generate()) == without_docstrings(STUB.read_text()), \
+@by_module
+def test_regenerated_stub_equals_the_committed_one_but_for_docstrings(module):
+    assert without_docstrings(stubs.generate(module.__name__)) == without_docstrings(stub_path(module).read_text()), \
         "the stub is out of date: run ./dev stubs"
 
 
@@ -164,16 +180,18 @@ def test_stub_tool_parametrises_bare_generics_outside_docstrings(raw, clean):
 
 
 def python_files_to_type_check():
-    return [STUB] + sorted((ROOT / "examples").glob("*.py"))
+    """The stubs, the package (one run: its modules import each other) and each example."""
+    return [stub_path(m) for m in MODULES] + [ROOT / "src" / "kelda_native"] + sorted((ROOT / "examples").glob("*.py"))
 
 
 @pytest.mark.parametrize("path", python_files_to_type_check(), ids=lambda p: p.name)
 def test_mypy_strict(path, tmp_path):
     pytest.importorskip("mypy")
-    text = path.read_text()
+    text = "" if path.is_dir() else path.read_text()
     if "sys.path.insert" in text and '"tests"' in text:
         pytest.xfail("the script borrows the test helpers, which carry no types")
-    env = dict(os.environ, MYPYPATH=str(STUB.parent))
+    # The stubs stand for the two extension modules; src holds the typed package the examples use.
+    env = dict(os.environ, MYPYPATH=os.pathsep.join([str(STUBS), str(ROOT / "src")]))
     result = subprocess.run(
         [sys.executable, "-m", "mypy", "--strict", "--cache-dir", str(tmp_path), "--no-error-summary", str(path)],
         capture_output=True, text=True, env=env, timeout=600)
@@ -182,35 +200,20 @@ def test_mypy_strict(path, tmp_path):
 
 # --- Names, help and keywords ------------------------------------------------------------
 
-# The areas whose arguments and docstrings this branch wrote.
-DOCUMENTED = [
-    "IEvaluator", "TtToTdbEvaluator", "PenumbralClearanceScan", "PenumbralClearanceScanner",
-    "PenumbralEnvelopeCandidate", "penumbral_lawful_azimuth_interval", "penumbral_envelope_candidates",
-    "ChebyshevEvaluator", "SpkSegmentEvaluator", "NativeSpkKernelHandle", "NativePckKernelHandle",
-    "NativePlanetaryEvaluator", "Type13Evaluator", "RelativeEvaluator", "SumEvaluator", "NegateEvaluator",
-    "longitude_difference", "longitude_difference_batch", "ecliptic_longitude_batch", "find_aspects_to_longitude",
-    "declination_batch", "find_conjunctions", "find_aspects", "find_stations", "find_ingresses",
-    "OccultationEvent", "find_occultations", "SearchResult", "SearchPool", "_runtime_avx2_available",
-    "horner", "lagrange_interpolate", "spk_chebyshev_record", "spk_chebyshev_record_with_derivative",
-    "spk_chebyshev_series_record", "spk_chebyshev_series_record_with_derivative",
-    "spk_chebyshev_series_bulk_evaluate", "spk_type13_record", "read_daf_catalog", "open_spk_kernel",
-    "open_pck_kernel", "read_spk_chebyshev_segment_payload", "load_spk_segment_evaluator",
-    "read_spk_type13_segment_payload", "find_solar_eclipses", "find_lunar_eclipses",
-    "find_solar_syzygy_candidates", "find_lunar_syzygy_candidates", "Event", "TopocentricEvaluator",
-    "FixedStarEvaluator",
-]
-
-
 def documented_callables():
-    for name in DOCUMENTED:
-        obj = getattr(kn, name)
-        if isinstance(obj, type):
-            yield name, obj
-            for attr, value in vars(obj).items():
-                if not attr.startswith("_") or attr == "__init__":
-                    yield f"{name}.{attr}", getattr(obj, attr)
-        else:
-            yield name, obj
+    """Every class (with its public methods, properties and constructor) and function of both modules."""
+    for module in MODULES:
+        prefix = "" if module is kn else f"{module.__name__}."
+        for name, obj in vars(module).items():
+            if name.startswith("__") or not callable(obj):
+                continue  # constants and exported enumeration values
+            yield prefix + name, obj
+            # An enumeration's class docstring lists its members; name, value and the constructor are
+            # the binding library's.
+            if isinstance(obj, type) and "__members__" not in vars(obj):
+                for attr, value in vars(obj).items():
+                    if (not attr.startswith("_") or attr == "__init__") and not isinstance(value, obj):
+                        yield f"{prefix}{name}.{attr}", getattr(obj, attr)
 
 
 @pytest.mark.parametrize("name, obj", list(documented_callables()), ids=lambda x: x if isinstance(x, str) else "")

@@ -1,12 +1,13 @@
-"""Regenerate src/stubs/_kelda_native.pyi from the built module.
+"""Regenerate the stubs src/stubs/_kelda_native.pyi and _kelda_native_ext.pyi from the built modules.
 
-    ./dev stubs            # writes the stub
-    ./dev stubs --check    # exits 1 when the committed stub is out of date
+    ./dev stubs            # writes the stubs
+    ./dev stubs --check    # exits 1 when a committed stub is out of date
 
 pybind11-stubgen reads the module's signatures and docstrings; the pass below
 makes the result clean under `mypy --strict` without hiding anything:
 
-- a bare generic (`list`, `tuple`, `dict`, `Iterable`, `Sequence`, `Callable`)
+- a bare generic (`list`, `tuple`, `dict`, `Iterable`, `Sequence`, `Callable`,
+  `numpy.dtype`)
   gets explicit `typing.Any` parameters, since the module takes or returns
   any items there;
 - a parameter whose default is None gets `| None`, since None is accepted;
@@ -32,7 +33,10 @@ import venv
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
-STUB = ROOT / "src" / "stubs" / "_kelda_native.pyi"
+STUB_DIR = ROOT / "src" / "stubs"
+# The engine and the package's own extension; the second derives from classes of the first.
+MODULES = ("_kelda_native", "_kelda_native_ext")
+STUB = STUB_DIR / "_kelda_native.pyi"
 TOOLS_VENV = ROOT / "build" / "tools-venv"
 
 BARE_GENERICS = {
@@ -42,6 +46,7 @@ BARE_GENERICS = {
     "collections.abc.Iterable": "collections.abc.Iterable[typing.Any]",
     "collections.abc.Sequence": "collections.abc.Sequence[typing.Any]",
     "collections.abc.Callable": "collections.abc.Callable[..., typing.Any]",
+    "numpy.dtype": "numpy.dtype[typing.Any]",
 }
 BARE = re.compile(r"(?<![\w.])(" + "|".join(re.escape(k) for k in BARE_GENERICS) + r")(?![\w.\[])")
 NONE_DEFAULT = re.compile(r"(\w+): ([\w.]+) = None\b")
@@ -84,30 +89,38 @@ def clean(text: str) -> str:
     return "\n".join(out) + "\n"
 
 
-def generate() -> str:
-    """The cleaned stub of the module importable from this interpreter's path."""
+def stub_path(module: str) -> Path:
+    return STUB_DIR / f"{module}.pyi"
+
+
+def generate(module: str = "_kelda_native") -> str:
+    """The cleaned stub of a module importable from this interpreter's path."""
     with tempfile.TemporaryDirectory() as tmp:
-        subprocess.run([*stubgen_command(), "_kelda_native", "-o", tmp], check=True, env=os.environ.copy(),
+        subprocess.run([*stubgen_command(), module, "-o", tmp], check=True, env=os.environ.copy(),
                        stdout=subprocess.DEVNULL)
-        return clean((Path(tmp) / "_kelda_native.pyi").read_text())
+        return clean((Path(tmp) / f"{module}.pyi").read_text())
 
 
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--check", action="store_true", help="compare with the committed stub instead of writing")
     args = parser.parse_args()
-    text = generate()
-    if args.check:
-        old = STUB.read_text() if STUB.exists() else ""
-        if old == text:
-            return 0
-        sys.stderr.writelines(difflib.unified_diff(old.splitlines(True), text.splitlines(True), str(STUB), "built"))
-        return 1
-    STUB.parent.mkdir(parents=True, exist_ok=True)
-    STUB.write_text(text)
-    (STUB.parent / "py.typed").touch()
-    print(f"[stubs] wrote {STUB.relative_to(ROOT)}", file=sys.stderr)
-    return 0
+    stale = 0
+    for module in MODULES:
+        path = stub_path(module)
+        text = generate(module)
+        if args.check:
+            old = path.read_text() if path.exists() else ""
+            if old != text:
+                sys.stderr.writelines(difflib.unified_diff(old.splitlines(True), text.splitlines(True), str(path),
+                                                           "built"))
+                stale = 1
+            continue
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_text(text)
+        (path.parent / "py.typed").touch()
+        print(f"[stubs] wrote {path.relative_to(ROOT)}", file=sys.stderr)
+    return stale
 
 
 if __name__ == "__main__":

@@ -47,7 +47,20 @@ void register_apparent_evaluator(py::module_& m) {
                                                                       std::move(list), with_velocity, chosen);
              }),
              py::arg("target"), py::arg("observer"), py::arg("deflectors") = std::vector<int>{},
-             py::arg("with_velocity") = true, py::kw_only(), py::arg("axes") = "ecliptic of date")
+             py::arg("with_velocity") = true, py::kw_only(), py::arg("axes") = "ecliptic of date",
+             "Build the apparent-position evaluator of target seen from observer.\n"
+             "\n"
+             "Args:\n"
+             "    target: IEvaluator of the target's barycentric state (km, km/day, ICRF axes).\n"
+             "    observer: IEvaluator of the observer's barycentric state, on the target's time scale.\n"
+             "    deflectors: (IEvaluator of a barycentric state, 2GM/c^2 in km) pairs, for example\n"
+             "        (sun, SUN_DEFLECTION_KM); none by default.\n"
+             "    with_velocity: whether evaluate() gives the apparent velocity (km/day) or zero.\n"
+             "    axes: \"ecliptic of date\" (the default) or \"gcrs\".\n"
+             "\n"
+             "Raises:\n"
+             "    ValueError: target or observer is None, a deflector has no evaluator or a negative\n"
+             "        or non-finite coefficient, or axes is neither name.")
         .def_property_readonly("with_velocity", &kn::ApparentOfDateEvaluator::with_velocity,
                                "Whether the state carries the apparent velocity.")
         .def_property_readonly(

@@ -65,18 +65,50 @@ py::array_t<double> chain_states(const kn::SegmentChainEvaluator& chain, const E
 void register_arrays(py::module_& m) {
     py::class_<kn::SegmentChainEvaluator, kn::IEvaluator, std::shared_ptr<kn::SegmentChainEvaluator>>(
         m, "SegmentChainEvaluator",
-        "The state of a body relative to another, summed from SPK segments: km and km/day on the\n"
-        "kernel's axes at TDB Julian days, whatever the segment types. links is a list of\n"
-        "(sign, [SpkSegmentEvaluator, ...]) with sign +1 or -1; at an epoch each link uses the last\n"
-        "of its segments that covers it.")
-        .def(py::init(&make_chain), py::arg("links"))
+        "The state of a body relative to another, summed from SPK segments at TDB epochs.\n"
+        "\n"
+        "States are km and km/day on the kernel's axes, whatever the segments' types. Each link\n"
+        "adds (sign +1) or subtracts (sign -1) the state of one target relative to its centre;\n"
+        "at an epoch a link uses the last of its segments that covers it.")
+        .def(py::init(&make_chain), py::arg("links"),
+             "Chain SPK segments into one evaluator.\n"
+             "\n"
+             "Args:\n"
+             "    links: a list of (sign, [SpkSegmentEvaluator, ...]) with sign +1.0 or -1.0; the\n"
+             "        segments of a link are one target and centre in file order.\n"
+             "\n"
+             "Raises:\n"
+             "    ValueError: a sign is not +1 or -1, or a link has no segments or a None segment.")
         .def_property_readonly("start_jd", &kn::SegmentChainEvaluator::start_jd,
-                               "First TDB Julian day every link covers.")
-        .def_property_readonly("end_jd", &kn::SegmentChainEvaluator::end_jd, "Last TDB Julian day every link covers.")
+                               "First epoch every link covers, Julian day TDB.")
+        .def_property_readonly("end_jd", &kn::SegmentChainEvaluator::end_jd, "Last epoch every link covers, Julian day TDB.")
         .def("states", &chain_states, py::arg("epochs"),
-             "States at a 1-d array of TDB Julian days: a new array (n, 6), km and km/day.");
+             "States at an array of epochs, read from its buffer and written into a new array.\n"
+             "\n"
+             "Args:\n"
+             "    epochs: a 1-d array (or a float) of Julian days TDB.\n"
+             "\n"
+             "Returns:\n"
+             "    A new array (len(epochs), 6): position (km) and velocity (km/day).\n"
+             "\n"
+             "Raises:\n"
+             "    ValueError: epochs has more than one dimension, an epoch is not finite, or no\n"
+             "        segment of a link covers it.");
     m.def("evaluate_states", &evaluate_states, py::arg("evaluator"), py::arg("epochs"),
-          "States of any IEvaluator at a 1-d array of epochs: a new array (n, 6), in its units.");
+          "States of any IEvaluator at an array of epochs, with the lock released for the loop.\n"
+          "\n"
+          "Args:\n"
+          "    evaluator: the IEvaluator to evaluate.\n"
+          "    epochs: a 1-d array (or a float) of Julian days in the evaluator's own time scale\n"
+          "        (TT for TtToTdbEvaluator, TDB for SPK segments).\n"
+          "\n"
+          "Returns:\n"
+          "    A new array (len(epochs), 6) in the evaluator's units (km and km/day for the\n"
+          "    kernels' evaluators).\n"
+          "\n"
+          "Raises:\n"
+          "    ValueError: evaluator is None, epochs has more than one dimension, or the evaluator\n"
+          "        refuses an epoch.");
 }
 
 }  // namespace kelda::extension

@@ -16,6 +16,7 @@
 
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
+#include <pybind11/typing.h>
 
 #include "extension/registration.hpp"
 #include "native/evaluators/composite_evaluators.hpp"
@@ -78,7 +79,8 @@ py::array_t<double> nutation_and_obliquity(const Epochs& jd) {
 }
 
 // The true frame: N * PB as (n, 3, 3) and the true obliquity in degrees as (n,).
-py::tuple true_frame(const Epochs& jd) {
+// The typed tuple tells Python's type checkers what the pair holds.
+py::typing::Tuple<py::array_t<double>, py::array_t<double>> true_frame(const Epochs& jd) {
     py::array_t<double> matrices(result_shape(jd, {3, 3}));
     py::array_t<double> obliquity(result_shape(jd, {}));
     const double* t = jd.data();
@@ -297,37 +299,150 @@ private:
 
 void register_frames(py::module_& m) {
     m.def("bias_precession_matrices", &bias_precession, py::arg("jd_tt"),
-          "GCRS to mean equator and equinox of date (IAU 2006; long-term model beyond 50 centuries):\n"
-          "an array of shape jd_tt.shape + (3, 3) from TT Julian days.");
+          "GCRS to the mean equator and equinox of date (IAU 2006 bias-precession).\n"
+          "\n"
+          "Beyond 50 centuries from J2000 the long-term precession model takes over. The matrix\n"
+          "rotates GCRS (ICRF) coordinates into the frame of date: x_date = M @ x_gcrs.\n"
+          "\n"
+          "Args:\n"
+          "    jd_tt: epochs, Julian days TT: a float or an array of any shape.\n"
+          "\n"
+          "Returns:\n"
+          "    A new array of shape jd_tt.shape + (3, 3), dimensionless rotation matrices.\n"
+          "\n"
+          "Raises:\n"
+          "    TypeError: jd_tt cannot be read as an array of floats.");
     m.def("nutation_and_obliquity", &nutation_and_obliquity, py::arg("jd_tt"),
-          "IAU 2006 mean obliquity and IAU 2000A nutation in longitude and obliquity, degrees:\n"
-          "an array of shape jd_tt.shape + (3,) from TT Julian days. Needs the nutation series registered.");
+          "IAU 2006 mean obliquity and IAU 2000A nutation at TT epochs.\n"
+          "\n"
+          "Needs the IAU 2000A nutation series registered (kelda_native.ensure_ready()).\n"
+          "\n"
+          "Args:\n"
+          "    jd_tt: epochs, Julian days TT: a float or an array of any shape.\n"
+          "\n"
+          "Returns:\n"
+          "    A new array of shape jd_tt.shape + (3,): the mean obliquity, the nutation in\n"
+          "    longitude and the nutation in obliquity, degrees.\n"
+          "\n"
+          "Raises:\n"
+          "    TypeError: jd_tt cannot be read as an array of floats.\n"
+          "    RuntimeError: the nutation series is not registered.");
     m.def("true_frames", &true_frame, py::arg("jd_tt"),
-          "GCRS to true equator and equinox of date and the true obliquity in degrees:\n"
-          "(matrices of shape jd_tt.shape + (3, 3), obliquities of shape jd_tt.shape) from TT Julian days.");
+          "GCRS to the true equator and equinox of date, and the true obliquity, at TT epochs.\n"
+          "\n"
+          "The matrix is the IAU 2000A nutation times the IAU 2006 bias-precession; the true\n"
+          "obliquity is the mean obliquity plus the nutation in obliquity. Needs the nutation\n"
+          "series registered (kelda_native.ensure_ready()).\n"
+          "\n"
+          "Args:\n"
+          "    jd_tt: epochs, Julian days TT: a float or an array of any shape.\n"
+          "\n"
+          "Returns:\n"
+          "    (matrices, obliquities): new arrays of shape jd_tt.shape + (3, 3), dimensionless,\n"
+          "    and jd_tt.shape, degrees.\n"
+          "\n"
+          "Raises:\n"
+          "    TypeError: jd_tt cannot be read as an array of floats.\n"
+          "    RuntimeError: the nutation series is not registered.");
     m.def("nutation_matrices", &nutation_rotations, py::arg("jd_tt"),
-          "Mean to true equator and equinox of date, R1(-(eps+deps)) R3(-dpsi) R1(eps):\n"
-          "an array of shape jd_tt.shape + (3, 3) from TT Julian days.");
+          "Mean to true equator and equinox of date: R1(-(eps + deps)) R3(-dpsi) R1(eps).\n"
+          "\n"
+          "IAU 2000A nutation (dpsi, deps) and IAU 2006 mean obliquity eps. Needs the nutation\n"
+          "series registered (kelda_native.ensure_ready()).\n"
+          "\n"
+          "Args:\n"
+          "    jd_tt: epochs, Julian days TT: a float or an array of any shape.\n"
+          "\n"
+          "Returns:\n"
+          "    A new array of shape jd_tt.shape + (3, 3), dimensionless rotation matrices.\n"
+          "\n"
+          "Raises:\n"
+          "    TypeError: jd_tt cannot be read as an array of floats.\n"
+          "    RuntimeError: the nutation series is not registered.");
     py::class_<ApparentOfDate>(m, "ApparentOfDate",
-                               "Apparent geocentric ecliptic positions of date of a NativePlanetaryEvaluator's\n"
-                               "bodies, with the true frame of date computed natively, as rows of row_dtype\n"
-                               "(fields name, lon_deg, lat_deg, dist_au, dist_km, lon_speed_deg_per_day,\n"
-                               "retrograde). The routes' segments are loaded at construction.")
+                               "Apparent geocentric positions of a NativePlanetaryEvaluator's bodies in the true ecliptic and equinox of date.\n"
+                               "\n"
+                               "The true frame of date (IAU 2006 precession, IAU 2000A nutation) is computed natively\n"
+                               "at each epoch, so the nutation series must be registered (kelda_native.ensure_ready()).\n"
+                               "Light time, deflection of light and annual aberration are those of the evaluator. Rows\n"
+                               "are of row_dtype (fields name, lon_deg, lat_deg, dist_au, dist_km,\n"
+                               "lon_speed_deg_per_day, retrograde).")
         .def(py::init<std::shared_ptr<kn::NativePlanetaryEvaluator>, const py::iterable&, const py::dict&,
                       const py::dtype&>(),
-             py::arg("evaluator"), py::arg("public_specs"), py::arg("body_specs"), py::arg("row_dtype"))
+             py::arg("evaluator"), py::arg("public_specs"), py::arg("body_specs"), py::arg("row_dtype"),
+             "Bind the planetary evaluator to the segment routes of its kernel; the routes' segments are\n"
+             "loaded now.\n"
+             "\n"
+             "Args:\n"
+             "    evaluator: the NativePlanetaryEvaluator of an open SPK kernel.\n"
+             "    public_specs: the fourteen public routes, each a segment key\n"
+             "        (start_i, end_i, data_type) of the kernel, in the evaluator's fixed order.\n"
+             "    body_specs: for each body name (\"Sun\", \"Moon\", \"Mercury\", ... \"Pluto\"), the list of\n"
+             "        segment keys that sum to its barycentric position.\n"
+             "    row_dtype: the numpy structured dtype of the rows (kelda_native.APPARENT_DTYPE).\n"
+             "\n"
+             "Raises:\n"
+             "    ValueError: evaluator is None, or a segment key is not three integers.\n"
+             "    TypeError: an argument has the wrong type.")
         .def("table", &ApparentOfDate::table, py::arg("bodies"), py::arg("jd_tt"), py::arg("step_days"),
-             "A structured array, one row per body, at a TT Julian day: longitude and latitude\n"
-             "(degrees) in the true ecliptic and equinox of date, distance (au and km), the longitude's\n"
-             "rate (degrees per day, over +-step_days of the bodies' motion) and whether it is negative.")
+             "Apparent ecliptic places of date of bodies at one epoch.\n"
+             "\n"
+             "The speed comes from the bodies' motion over +-step_days around one evaluation.\n"
+             "\n"
+             "Args:\n"
+             "    bodies: names among \"Sun\", \"Moon\", \"Mercury\", \"Venus\", \"Mars\", \"Jupiter\", \"Saturn\",\n"
+             "        \"Uranus\", \"Neptune\" and \"Pluto\".\n"
+             "    jd_tt: the epoch, Julian day TT.\n"
+             "    step_days: half the interval over which the speed is taken, days.\n"
+             "\n"
+             "Returns:\n"
+             "    A structured array of row_dtype, one row per body: longitude in [0, 360) and latitude\n"
+             "    (degrees), distance (au and km), longitude speed (degrees per day) and whether it is\n"
+             "    negative.\n"
+             "\n"
+             "Raises:\n"
+             "    ValueError: step_days is not finite and positive, or the epoch is not finite or\n"
+             "        outside the kernel's coverage.\n"
+             "    RuntimeError: a body is unknown, or the nutation series is not registered.")
         .def("table_many", &ApparentOfDate::table_many, py::arg("bodies"), py::arg("jd_tt"), py::arg("step_days"),
-             "table() at each TT Julian day of a 1-d array: a structured array (epochs, bodies), the\n"
-             "lock released throughout; Ctrl-C stops it between epochs.");
+             "table() at each TT Julian day of a 1-d array, in one call with the lock released.\n"
+             "\n"
+             "Args:\n"
+             "    bodies: body names, as for table().\n"
+             "    jd_tt: epochs, Julian days TT (a 1-d array).\n"
+             "    step_days: half the interval over which the speeds are taken, days.\n"
+             "\n"
+             "Returns:\n"
+             "    A structured array of shape (epochs, bodies) of row_dtype.\n"
+             "\n"
+             "Raises:\n"
+             "    As table(); KeyboardInterrupt on Ctrl-C, between epochs.");
     m.def("nutation_with_rates", &nutation_with_rates, py::arg("jd_tt"),
-          "IAU 2000A nutation in longitude and obliquity (degrees) and their rates (degrees per day):\n"
-          "an array of shape jd_tt.shape + (4,) from TT Julian days.");
+          "IAU 2000A nutation in longitude and obliquity and their rates of change at TT epochs.\n"
+          "\n"
+          "Needs the nutation series registered (kelda_native.ensure_ready()).\n"
+          "\n"
+          "Args:\n"
+          "    jd_tt: epochs, Julian days TT: a float or an array of any shape.\n"
+          "\n"
+          "Returns:\n"
+          "    A new array of shape jd_tt.shape + (4,): dpsi and deps in degrees, then their\n"
+          "    rates in degrees per day (TT).\n"
+          "\n"
+          "Raises:\n"
+          "    TypeError: jd_tt cannot be read as an array of floats.\n"
+          "    RuntimeError: the nutation series is not registered.");
     m.def("mean_obliquities", &mean_obliquities, py::arg("jd_tt"),
-          "IAU 2006 mean obliquity of the ecliptic in degrees, of the shape of jd_tt (TT Julian days).");
+          "IAU 2006 mean obliquity of the ecliptic of date at TT epochs.\n"
+          "\n"
+          "Args:\n"
+          "    jd_tt: epochs, Julian days TT: a float or an array of any shape.\n"
+          "\n"
+          "Returns:\n"
+          "    A new array of the shape of jd_tt, degrees.\n"
+          "\n"
+          "Raises:\n"
+          "    TypeError: jd_tt cannot be read as an array of floats.");
 }
 
 }  // namespace kelda::extension

@@ -3,7 +3,10 @@
 using namespace kelda::extension;
 
 PYBIND11_MODULE(_kelda_native_ext, m) {
-    m.doc() = "Native additions of the kelda_native package";
+    m.doc() =
+        "Native additions of the kelda_native package\n\n"
+        "SUN_DEFLECTION_KM, JUPITER_DEFLECTION_KM and SATURN_DEFLECTION_KM are the bodies' 2GM/c^2 in\n"
+        "km, the coefficients of ApparentEvaluator's deflectors.";
     // IEvaluator, Vec3 and Mat3 are registered by the engine; classes here derive from them.
     py::module_::import("_kelda_native");
     register_frames(m);

@@ -12,8 +12,10 @@ from __future__ import annotations
 import threading
 from functools import cache
 from importlib import resources
+from importlib.resources.abc import Traversable
 
 import numpy as np
+import numpy.typing as npt
 
 import _kelda_native
 
@@ -27,20 +29,20 @@ SECONDS_PER_DAY = 86400.0
 TT_MINUS_TAI_S = 32.184
 
 
-def data_path(name: str):
+def data_path(name: str) -> Traversable:
     """A path to one of the shipped data files (an ``importlib.resources`` traversable)."""
     return resources.files("kelda_native").joinpath("data", name)
 
 
 @cache
-def nutation_tables() -> tuple[list, list, int, int]:
+def nutation_tables() -> tuple[list[list[float]], list[list[float]], int, int]:
     """The shipped IAU 2000A series as ``(longitude_rows, obliquity_rows, longitude_j0, obliquity_j0)``.
 
     A row is ``[sin_coefficient, cos_coefficient, multiplier, ...]`` in
     microarcseconds, the form ``_kelda_native.set_nutation_2000a_tables`` takes.
     """
-    tables: dict[str, tuple[list, int, int]] = {}
-    rows: list = []
+    tables: dict[str, tuple[list[list[float]], int, int]] = {}
+    rows: list[list[float]] = []
     text = data_path("nutation_iau2000a.txt").read_text()
     for line in text.splitlines():
         if not line or line.startswith("#"):
@@ -54,15 +56,15 @@ def nutation_tables() -> tuple[list, list, int, int]:
             raise RuntimeError("shipped nutation table has rows before its first 'table' line")
         fields = line.split()
         rows.append([float(fields[0]), float(fields[1]), *map(int, fields[2:])])
-    for name, (rows, _, count) in tables.items():
-        if len(rows) != count:
+    for name, (table_rows, _, expected) in tables.items():
+        if len(table_rows) != expected:
             raise RuntimeError(f"shipped nutation table {name!r} is truncated")
     (lon, lon_j0, _), (obl, obl_j0, _) = tables["longitude"], tables["obliquity"]
     return lon, obl, lon_j0, obl_j0
 
 
 @cache
-def leap_second_table() -> tuple[np.ndarray, np.ndarray]:
+def leap_second_table() -> tuple[npt.NDArray[np.float64], npt.NDArray[np.float64]]:
     """The shipped leap seconds: UTC Julian days at 0h of each step, and TAI - UTC (s) from then on."""
     epochs, seconds = [], []
     months = ["JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"]

@@ -24,20 +24,27 @@ Morrison and Stephenson (2004) that the polynomials follow by up to 190 s:
 
 from __future__ import annotations
 
+from collections.abc import Callable, Sequence
+from typing import overload
+
 import numpy as np
+import numpy.typing as npt
 
 __all__ = ["delta_t_model", "decimal_year", "stated_accuracy"]
 
 JD_J2000 = 2451545.0
 DAYS_PER_JULIAN_YEAR = 365.25
 
+# Years, or seconds, one per epoch.
+FloatArray = npt.NDArray[np.float64]
 
-def decimal_year(jd):
+
+def decimal_year(jd: npt.ArrayLike) -> FloatArray:
     """The year, with its fraction, of a Julian day (Julian years from J2000.0)."""
     return 2000.0 + (np.asarray(jd, dtype=float) - JD_J2000) / DAYS_PER_JULIAN_YEAR
 
 
-def _poly(t, coefficients):
+def _poly(t: FloatArray, coefficients: Sequence[float]) -> FloatArray:
     """c0 + c1 t + c2 t² + ... by Horner's rule."""
     result = np.zeros_like(t)
     for c in reversed(coefficients):
@@ -45,13 +52,17 @@ def _poly(t, coefficients):
     return result
 
 
-def _long_term(y):
+@overload
+def _long_term(y: float) -> float: ...
+@overload
+def _long_term(y: FloatArray) -> FloatArray: ...
+def _long_term(y: float | FloatArray) -> float | FloatArray:
     u = (y - 1820.0) / 100.0
     return -20.0 + 32.0 * u * u
 
 
 # (first year of the piece, origin of t, scale of t, coefficients of t^0, t^1, ...)
-_PIECES = [
+_PIECES: list[tuple[float, float, float, list[float]]] = [
     (-500.0, 0.0, 100.0, [10583.6, -1014.41, 33.78311, -5.952053, -0.1798452, 0.022174192, 0.0090316521]),
     (500.0, 1000.0, 100.0, [1574.2, -556.01, 71.23472, 0.319781, -0.8503463, -0.005050998, 0.0083572073]),
     (1600.0, 1600.0, 1.0, [120.0, -0.9808, -0.01532, 1.0 / 7129.0]),
@@ -68,7 +79,7 @@ _PIECES = [
 ]
 
 
-def espenak_meeus(y):
+def espenak_meeus(y: npt.ArrayLike) -> FloatArray:
     """ΔT in seconds of the Espenak–Meeus polynomials at decimal year y (array or float)."""
     y = np.asarray(y, dtype=float)
     result = _long_term(y)  # before -500 and after 2150
@@ -81,8 +92,9 @@ def espenak_meeus(y):
     return np.where(late, _long_term(y) - 0.5628 * (2150.0 - y), result)
 
 
-def delta_t_model(y, leap_era_delta_t, leap_era_start: float = 1972.0, join_year: float = 2050.0,
-                  join_value: float | None = None):
+def delta_t_model(y: npt.ArrayLike, leap_era_delta_t: Callable[[FloatArray], FloatArray],
+                  leap_era_start: float = 1972.0, join_year: float = 2050.0,
+                  join_value: float | None = None) -> FloatArray:
     """ΔT (s) at decimal years y.
 
     ``leap_era_delta_t`` gives TT − UTC for the years from ``leap_era_start``
@@ -102,7 +114,7 @@ def delta_t_model(y, leap_era_delta_t, leap_era_start: float = 1972.0, join_year
     return np.where(y < leap_era_start, early, np.where(y <= join_year, middle, late))
 
 
-def stated_accuracy(y):
+def stated_accuracy(y: npt.ArrayLike) -> FloatArray:
     """The stated accuracy (s) of the model at decimal years y (see the module docstring)."""
     y = np.asarray(y, dtype=float)
     u = (y - 1820.0) / 100.0

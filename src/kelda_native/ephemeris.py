@@ -10,15 +10,21 @@ from __future__ import annotations
 
 import os
 import threading
+from collections.abc import Iterable
 from dataclasses import dataclass
+from typing import TYPE_CHECKING, Any, Self, cast
 
 import numpy as np
+import numpy.typing as npt
 
 import _kelda_native
 import _kelda_native_ext
 
 from ._data import ensure_ready
 from .timescales import jd_tdb, jd_tt
+
+if TYPE_CHECKING:
+    from .timescales import When
 
 __all__ = ["Ephemeris", "NAIF_NAMES", "naif_id"]
 
@@ -40,12 +46,14 @@ _CODES = {**{name: code for code, name in NAIF_NAMES.items()}, **_ALIASES}
 
 # A segment's key in the kernel handle: (start_i, end_i, data_type).
 Spec = tuple[int, int, int]
+# A body: a name ("moon", "mars barycenter") or a NAIF code, numpy's integers included.
+Body = str | int | np.integer[Any]
 
 # The kernels' frame code of the ICRF (J2000) axes; segments in other frames are not chained.
 _J2000_FRAME = 1
 
 
-def naif_id(body) -> int:
+def naif_id(body: Body) -> int:
     """The NAIF code of a body given by name (case and spacing ignored) or by code."""
     if isinstance(body, (int, np.integer)) and not isinstance(body, bool):
         return int(body)
@@ -86,7 +94,7 @@ class Ephemeris:
     its path, so it can be sent to worker processes, which reopen the file.
     """
 
-    def __init__(self, path: str | os.PathLike):
+    def __init__(self, path: str | os.PathLike[str]):
         ensure_ready()
         self._path = os.fspath(path)
         if not isinstance(self._path, str):
@@ -109,10 +117,10 @@ class Ephemeris:
             code: [s for s in self._segments
                    if s.target == code and s.center == best.center and s.frame == _J2000_FRAME]
             for code, best in self._by_target.items()}
-        self._chains: dict[tuple[int, int], object] = {}
-        self._planetary: object | None = None
+        self._chains: dict[tuple[int, int], _kelda_native_ext.SegmentChainEvaluator] = {}
+        self._planetary: _kelda_native.NativePlanetaryEvaluator | None = None
         self._routes: tuple[list[Spec], dict[str, list[Spec]]] | None = None
-        self._apparent_native: object | None = None
+        self._apparent_native: _kelda_native_ext.ApparentOfDate | None = None
 
     def _read_segments(self) -> list[Segment]:
         out = []
@@ -133,13 +141,13 @@ class Ephemeris:
         """Close the kernel file. Evaluators built before keep working; new ones cannot be built."""
         self._handle.close()
 
-    def __enter__(self):
+    def __enter__(self) -> Self:
         return self
 
-    def __exit__(self, *exc) -> None:
+    def __exit__(self, *exc: object) -> None:
         self.close()
 
-    def __reduce__(self):
+    def __reduce__(self) -> tuple[type[Ephemeris], tuple[str]]:
         return (type(self), (self._path,))
 
     def __repr__(self) -> str:
@@ -164,7 +172,7 @@ class Ephemeris:
             out[code] = NAIF_NAMES.get(code, f"naif {code}")
         return out
 
-    def resolve(self, body) -> int:
+    def resolve(self, body: Body) -> int:
         """The NAIF code the kernel will use for ``body``.
 
         A planet's name falls back to its system barycentre when the kernel
@@ -202,7 +210,7 @@ class Ephemeris:
 
     # -- evaluators ------------------------------------------------------------------
 
-    def _chain_evaluator(self, target, center):
+    def _chain_evaluator(self, target: Body, center: Body) -> _kelda_native_ext.SegmentChainEvaluator:
         """The native chain of ``target`` relative to ``center`` (TDB epochs), built once per pair."""
         t_code, c_code = self.resolve(target), self.resolve(center)
         key = (t_code, c_code)
@@ -220,7 +228,7 @@ class Ephemeris:
         with self._lock:
             return self._chains.setdefault(key, chain)
 
-    def evaluator(self, target, center="earth", scale: str = "tt"):
+    def evaluator(self, target: Body, center: Body = "earth", scale: str = "tt") -> _kelda_native.IEvaluator:
         """An ``_kelda_native.IEvaluator`` of ``target`` relative to ``center``.
 
         Bodies by name ("moon", "mars", "emb", "mars barycenter", "ssb" ...) or
@@ -233,7 +241,8 @@ class Ephemeris:
         chain = self._chain_evaluator(target, center)
         return _kelda_native.TtToTdbEvaluator(chain) if scale == "tt" else chain
 
-    def states(self, body, jd, center="ssb", scale: str = "tdb") -> np.ndarray:
+    def states(self, body: Body, jd: npt.ArrayLike, center: Body = "ssb",
+               scale: str = "tdb") -> npt.NDArray[np.float64]:
         """States of ``body`` relative to ``center``: an array (n, 6) in km and km/day.
 
         ``jd`` is a numpy array (or array-like, or a float) of Julian days on
@@ -275,14 +284,14 @@ class Ephemeris:
             self._routes = routes
         return routes
 
-    def planetary_evaluator(self):
+    def planetary_evaluator(self) -> _kelda_native.NativePlanetaryEvaluator:
         """A ``_kelda_native.NativePlanetaryEvaluator`` on this kernel (one per Ephemeris)."""
         with self._lock:
             if self._planetary is None:
                 self._planetary = _kelda_native.NativePlanetaryEvaluator(self._handle)
             return self._planetary
 
-    def _apparent_of_date(self):
+    def _apparent_of_date(self) -> _kelda_native_ext.ApparentOfDate:
         native = self._apparent_native  # set once; reading a reference needs no lock
         if native is None:
             public, bodies = self.planetary_routes()
@@ -291,7 +300,8 @@ class Ephemeris:
                 self._apparent_native = native
         return native
 
-    def apparent(self, bodies=None, when=None, scale: str | None = None) -> np.ndarray:
+    def apparent(self, bodies: str | Iterable[str] | When | None = None, when: When | None = None,
+                 scale: str | None = None) -> npt.NDArray[np.void]:
         """Apparent geocentric positions in the true ecliptic and equinox of date.
 
         ``bodies``: names among Sun, Moon, Mercury, Venus, Mars, Jupiter,
@@ -314,7 +324,7 @@ class Ephemeris:
         >>> eph.apparent(when=datetime(2024, 4, 8, 18, tzinfo=timezone.utc))  # doctest: +SKIP
         """
         if when is None and bodies is not None and not _is_body_list(bodies):
-            bodies, when = None, bodies  # eph.apparent(datetime)
+            bodies, when = None, cast("When", bodies)  # eph.apparent(datetime): not a list of names
         if when is None:
             raise TypeError("apparent() needs when: a timezone-aware datetime or a Julian day with its scale")
         names = PLANETS if bodies is None else [_planet_name(b) for b in _as_list(bodies)]
@@ -350,7 +360,7 @@ _BODY_CHAINS = {
 _PLANET_KEYS = {name.lower(): name for name in PLANETS}
 
 
-def _planet_name(body) -> str:
+def _planet_name(body: object) -> str:
     if isinstance(body, str):
         name = _PLANET_KEYS.get(body.strip().lower())
         if name is not None:
@@ -358,15 +368,22 @@ def _planet_name(body) -> str:
     raise ValueError(f"apparent() computes {', '.join(PLANETS)}; not {body!r}")
 
 
-def _as_list(bodies) -> list:
-    return [bodies] if isinstance(bodies, str) else list(bodies)
+def _listed(value: object) -> list[object]:
+    """list(value): the items of anything iterable, a TypeError for anything else."""
+    # list() itself is the test of what iterates (sequences without __iter__ included).
+    items: list[object] = list(value)  # type: ignore[call-overload]
+    return items
 
 
-def _is_body_list(value) -> bool:
+def _as_list(bodies: object) -> list[object]:
+    return [bodies] if isinstance(bodies, str) else _listed(bodies)
+
+
+def _is_body_list(value: object) -> bool:
     if isinstance(value, str):
         return True
     try:
-        items = list(value)
+        items = _listed(value)
     except TypeError:
         return False
     return all(isinstance(item, str) for item in items) and not isinstance(value, np.ndarray)

@@ -18,12 +18,19 @@ the input's shape in front.
 
 from __future__ import annotations
 
+import datetime as _dt
+from typing import overload
+
 import numpy as np
+import numpy.typing as npt
 
 import _kelda_native_ext
 
 from ._data import ensure_ready
-from .timescales import jd_tt
+from .timescales import FloatArray, When, jd_tt
+
+# Two angles (degrees, or degrees per day) for one instant or for each of an array of them.
+_Pair = tuple[float, float] | tuple[FloatArray, FloatArray]
 
 __all__ = [
     "bias_precession_matrix", "nutation_matrix", "true_equator_matrix", "mean_obliquity", "true_obliquity",
@@ -31,19 +38,23 @@ __all__ = [
 ]
 
 
-def _tt(when, scale):
+def _tt(when: When, scale: str | None) -> tuple[FloatArray, bool]:
     ensure_ready()
     jd = jd_tt(when, scale)
     return np.asarray(jd, dtype=float), np.ndim(jd) == 0
 
 
-def bias_precession_matrix(when, scale: str | None = None) -> np.ndarray:
+def bias_precession_matrix(when: When, scale: str | None = None) -> FloatArray:
     """GCRS to the mean equator and equinox of date (IAU 2006 bias-precession)."""
     jd, _ = _tt(when, scale)
     return _kelda_native_ext.bias_precession_matrices(jd)
 
 
-def nutation(when, scale: str | None = None):
+@overload
+def nutation(when: _dt.datetime | float, scale: str | None = None) -> tuple[float, float]: ...
+@overload
+def nutation(when: npt.ArrayLike, scale: str | None = None) -> _Pair: ...
+def nutation(when: When, scale: str | None = None) -> _Pair:
     """IAU 2000A nutation in longitude and obliquity (Δψ, Δε) in degrees."""
     jd, single = _tt(when, scale)
     values = _kelda_native_ext.nutation_and_obliquity(jd)
@@ -52,7 +63,11 @@ def nutation(when, scale: str | None = None):
     return values[..., 1], values[..., 2]
 
 
-def nutation_rate(when, scale: str | None = None):
+@overload
+def nutation_rate(when: _dt.datetime | float, scale: str | None = None) -> tuple[float, float]: ...
+@overload
+def nutation_rate(when: npt.ArrayLike, scale: str | None = None) -> _Pair: ...
+def nutation_rate(when: When, scale: str | None = None) -> _Pair:
     """Rates of change of the nutation in longitude and obliquity, degrees per day (TT)."""
     jd, single = _tt(when, scale)
     values = _kelda_native_ext.nutation_with_rates(jd)
@@ -61,34 +76,42 @@ def nutation_rate(when, scale: str | None = None):
     return values[..., 2], values[..., 3]
 
 
-def mean_obliquity(when, scale: str | None = None):
+@overload
+def mean_obliquity(when: _dt.datetime | float, scale: str | None = None) -> float: ...
+@overload
+def mean_obliquity(when: npt.ArrayLike, scale: str | None = None) -> float | FloatArray: ...
+def mean_obliquity(when: When, scale: str | None = None) -> float | FloatArray:
     """IAU 2006 mean obliquity of the ecliptic of date, degrees."""
     jd, single = _tt(when, scale)
     values = _kelda_native_ext.mean_obliquities(jd)
     return float(values) if single else values
 
 
-def true_obliquity(when, scale: str | None = None):
+@overload
+def true_obliquity(when: _dt.datetime | float, scale: str | None = None) -> float: ...
+@overload
+def true_obliquity(when: npt.ArrayLike, scale: str | None = None) -> float | FloatArray: ...
+def true_obliquity(when: When, scale: str | None = None) -> float | FloatArray:
     """True obliquity of date (mean obliquity plus nutation in obliquity), degrees."""
     jd, single = _tt(when, scale)
     _, obliquity = _kelda_native_ext.true_frames(jd)
     return float(obliquity) if single else obliquity
 
 
-def nutation_matrix(when, scale: str | None = None) -> np.ndarray:
+def nutation_matrix(when: When, scale: str | None = None) -> FloatArray:
     """Mean to true equator and equinox of date: R1(−ε) R3(−Δψ) R1(ε_A)."""
     jd, _ = _tt(when, scale)
     return _kelda_native_ext.nutation_matrices(jd)
 
 
-def true_equator_matrix(when, scale: str | None = None) -> np.ndarray:
+def true_equator_matrix(when: When, scale: str | None = None) -> FloatArray:
     """GCRS to the true equator and equinox of date: nutation times bias-precession."""
     jd, _ = _tt(when, scale)
     matrices, _ = _kelda_native_ext.true_frames(jd)
     return matrices
 
 
-def ecliptic_of_date_matrix(when, scale: str | None = None) -> np.ndarray:
+def ecliptic_of_date_matrix(when: When, scale: str | None = None) -> FloatArray:
     """GCRS to the true ecliptic and equinox of date: R1(ε) times the true-equator matrix."""
     jd, _ = _tt(when, scale)
     matrices, obliquity = _kelda_native_ext.true_frames(jd)

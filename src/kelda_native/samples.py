@@ -89,7 +89,10 @@ def de421_kernel(cache_dir: str | os.PathLike[str] | None = None) -> Path:
     Raises ImportError when the ``de421`` package is not installed
     (``pip install de421``).
     """
-    import de421  # type: ignore[import-untyped]
+    try:
+        import de421  # type: ignore[import-untyped]
+    except ImportError as exc:
+        raise ImportError("the sample ephemeris needs the de421 package: pip install de421") from exc
 
     folder = Path(cache_dir) if cache_dir is not None else _cache_dir()
     path = folder / "de421.bsp"

@@ -34,15 +34,23 @@ from __future__ import annotations
 import bisect
 import datetime as _dt
 import math
+from collections.abc import Callable
 from functools import cache
 from numbers import Real
+from typing import overload
 
 import numpy as np
+import numpy.typing as npt
 
 from . import _deltat
 from ._data import JD_J2000, SECONDS_PER_DAY, TT_MINUS_TAI_S, leap_second_table
 
 __all__ = ["SCALES", "jd_tt", "jd_tdb", "jd_ut1", "jd_utc", "delta_t", "utc_datetime"]
+
+# Julian days, or seconds, one per epoch.
+FloatArray = npt.NDArray[np.float64]
+# What ``when`` may be: one instant (a datetime or a Julian day) or an array-like of Julian days.
+When = _dt.datetime | float | npt.ArrayLike
 
 SCALES = ("utc", "ut1", "tt", "tdb")
 
@@ -53,12 +61,12 @@ _K, _EB, _M0, _M1 = 0.001657, 0.01671, 6.239996, 1.99096871e-7
 _UT1_EQUALS_UTC_UNTIL = 2050.0
 
 
-def _tdb_minus_tt_s(jd_tdb):
+def _tdb_minus_tt_s(jd_tdb: npt.ArrayLike) -> FloatArray:
     m = (np.asarray(jd_tdb) - JD_J2000) * SECONDS_PER_DAY * _M1 + _M0
     return _K * np.sin(m + _EB * np.sin(m))
 
 
-def _tt_to_tdb(jd):
+def _tt_to_tdb(jd: FloatArray) -> FloatArray:
     # Fixed point of tdb = tt + f(tdb); f varies by 3e-11 s per second, so
     # three steps leave no error a double can hold.
     tdb = jd
@@ -67,41 +75,41 @@ def _tt_to_tdb(jd):
     return tdb
 
 
-def _tdb_to_tt(jd):
+def _tdb_to_tt(jd: FloatArray) -> FloatArray:
     return jd - _tdb_minus_tt_s(jd) / SECONDS_PER_DAY
 
 
-def _tai_minus_utc(jd_utc):
+def _tai_minus_utc(jd_utc: npt.ArrayLike) -> FloatArray:
     """TAI − UTC (s) at UTC Julian days from 1972 on (NaN before)."""
     epochs, seconds = leap_second_table()
     k = np.searchsorted(epochs, jd_utc, side="right") - 1
     return np.where(k >= 0, seconds[np.maximum(k, 0)], np.nan)
 
 
-def _leap_era_delta_t(y):
+def _leap_era_delta_t(y: npt.ArrayLike) -> FloatArray:
     jd = JD_J2000 + (np.asarray(y) - 2000.0) * 365.25
     return TT_MINUS_TAI_S + _tai_minus_utc(jd)
 
 
-def _first_utc():
-    return leap_second_table()[0][0]
+def _first_utc() -> float:
+    return float(leap_second_table()[0][0])
 
 
-def _delta_t_at_ut(jd_ut):
+def _delta_t_at_ut(jd_ut: npt.ArrayLike) -> FloatArray:
     """ΔT (s) at UT Julian days."""
     return _deltat.delta_t_model(_deltat.decimal_year(jd_ut), _leap_era_delta_t,
                                  leap_era_start=float(_deltat.decimal_year(_first_utc())),
                                  join_year=_UT1_EQUALS_UTC_UNTIL)
 
 
-def _utc_to_tt(jd):
+def _utc_to_tt(jd: FloatArray) -> FloatArray:
     in_table = jd >= _first_utc()
     offset = np.where(in_table, TT_MINUS_TAI_S + _tai_minus_utc(np.where(in_table, jd, _first_utc())),
                       _delta_t_at_ut(jd))
     return jd + offset / SECONDS_PER_DAY
 
 
-def _tt_to_utc(jd):
+def _tt_to_utc(jd: FloatArray) -> FloatArray:
     epochs, seconds = leap_second_table()
     tai = jd - TT_MINUS_TAI_S / SECONDS_PER_DAY
     # The steps as TAI instants: the UTC midnight of each step plus its new offset.
@@ -111,31 +119,32 @@ def _tt_to_utc(jd):
     return np.where(k >= 0, utc_leap, _tt_to_ut1_model(jd))
 
 
-def _ut1_to_tt(jd):
+def _ut1_to_tt(jd: FloatArray) -> FloatArray:
     return jd + _delta_t_at_ut(jd) / SECONDS_PER_DAY
 
 
-def _tt_to_ut1_model(jd):
+def _tt_to_ut1_model(jd: FloatArray) -> FloatArray:
     ut1 = jd - _delta_t_at_ut(jd) / SECONDS_PER_DAY
     for _ in range(2):  # ΔT changes by under a second a day: two steps converge
         ut1 = jd - _delta_t_at_ut(ut1) / SECONDS_PER_DAY
     return ut1
 
 
-def _tt_to_ut1(jd):
+def _tt_to_ut1(jd: FloatArray) -> FloatArray:
     in_leap_era = (jd >= _first_utc()) & (_deltat.decimal_year(jd) <= _UT1_EQUALS_UTC_UNTIL)
     return np.where(in_leap_era, _tt_to_utc(jd), _tt_to_ut1_model(jd))
 
 
-_TO_TT = {"tt": lambda jd: jd, "tdb": _tdb_to_tt, "utc": _utc_to_tt, "ut1": _ut1_to_tt}
-_FROM_TT = {"tt": lambda jd: jd, "tdb": _tt_to_tdb, "utc": _tt_to_utc, "ut1": _tt_to_ut1}
+_ArrayConversion = Callable[[FloatArray], FloatArray]
+_TO_TT: dict[str, _ArrayConversion] = {"tt": lambda jd: jd, "tdb": _tdb_to_tt, "utc": _utc_to_tt, "ut1": _ut1_to_tt}
+_FROM_TT: dict[str, _ArrayConversion] = {"tt": lambda jd: jd, "tdb": _tt_to_tdb, "utc": _tt_to_utc, "ut1": _tt_to_ut1}
 
 
 # Single instants take these plain-float paths (the array forms above cost tens
 # of microseconds in numpy overhead); both give the same numbers.
 
 @cache
-def _scalar_tables():
+def _scalar_tables() -> tuple[list[float], list[float], list[float], float]:
     epochs, seconds = leap_second_table()
     steps_tai = (epochs + seconds / SECONDS_PER_DAY).tolist()
     last_leap_era_tt = JD_J2000 + (_UT1_EQUALS_UTC_UNTIL - 2000.0) * 365.25
@@ -185,10 +194,12 @@ def _scalar_ut1_to_tt(jd: float) -> float:
     return float(_ut1_to_tt(np.asarray(jd)))
 
 
-_SCALAR_TO_TT = {"tt": lambda jd: jd, "tdb": lambda jd: jd - _scalar_tdb_minus_tt_s(jd) / SECONDS_PER_DAY,
-                 "utc": _scalar_utc_to_tt, "ut1": lambda jd: _scalar_ut1_to_tt(jd)}
-_SCALAR_FROM_TT = {"tt": lambda jd: jd, "tdb": _scalar_tt_to_tdb, "utc": _scalar_tt_to_utc,
-                   "ut1": _scalar_tt_to_ut1}
+_ScalarConversion = Callable[[float], float]
+_SCALAR_TO_TT: dict[str, _ScalarConversion] = {
+    "tt": lambda jd: jd, "tdb": lambda jd: jd - _scalar_tdb_minus_tt_s(jd) / SECONDS_PER_DAY,
+    "utc": _scalar_utc_to_tt, "ut1": lambda jd: _scalar_ut1_to_tt(jd)}
+_SCALAR_FROM_TT: dict[str, _ScalarConversion] = {
+    "tt": lambda jd: jd, "tdb": _scalar_tt_to_tdb, "utc": _scalar_tt_to_utc, "ut1": _scalar_tt_to_ut1}
 
 
 def _datetime_jd_utc(when: _dt.datetime) -> float:
@@ -202,13 +213,13 @@ def _datetime_jd_utc(when: _dt.datetime) -> float:
     return JD_J2000 + delta.days + (delta.seconds + delta.microseconds * 1e-6) / SECONDS_PER_DAY
 
 
-def _check_scale(scale) -> str:
-    if scale not in SCALES:
+def _check_scale(scale: str | None) -> str:
+    if scale is None or scale not in SCALES:
         raise ValueError(f"unknown time scale {scale!r}: choose one of {', '.join(map(repr, SCALES))}")
     return scale
 
 
-def _as_jd(when, scale):
+def _as_jd(when: When, scale: str | None) -> tuple[float | FloatArray, str, bool]:
     """(Julian days as float or float array, their scale, whether the input was one instant)."""
     if type(when) is float and scale in SCALES:  # the common case, without the checks below
         return when, scale, True
@@ -236,7 +247,7 @@ def _as_jd(when, scale):
     return jd, scale, jd.ndim == 0
 
 
-def _convert(when, scale, target: str):
+def _convert(when: When, scale: str | None, target: str) -> float | FloatArray:
     jd, source, single = _as_jd(when, scale)
     if isinstance(jd, float):
         return jd if source == target else _SCALAR_FROM_TT[target](_SCALAR_TO_TT[source](jd))
@@ -247,17 +258,29 @@ def _convert(when, scale, target: str):
     return float(out) if single else out
 
 
-def jd_tt(when, scale: str | None = None):
+@overload
+def jd_tt(when: _dt.datetime | float, scale: str | None = None) -> float: ...
+@overload
+def jd_tt(when: npt.ArrayLike, scale: str | None = None) -> float | FloatArray: ...
+def jd_tt(when: When, scale: str | None = None) -> float | FloatArray:
     """Terrestrial Time Julian day(s) of ``when`` (see the module docstring for the forms)."""
     return _convert(when, scale, "tt")
 
 
-def jd_tdb(when, scale: str | None = None):
+@overload
+def jd_tdb(when: _dt.datetime | float, scale: str | None = None) -> float: ...
+@overload
+def jd_tdb(when: npt.ArrayLike, scale: str | None = None) -> float | FloatArray: ...
+def jd_tdb(when: When, scale: str | None = None) -> float | FloatArray:
     """Barycentric Dynamical Time Julian day(s) of ``when``: the time argument of JPL ephemerides."""
     return _convert(when, scale, "tdb")
 
 
-def jd_ut1(when, scale: str | None = None):
+@overload
+def jd_ut1(when: _dt.datetime | float, scale: str | None = None) -> float: ...
+@overload
+def jd_ut1(when: npt.ArrayLike, scale: str | None = None) -> float | FloatArray: ...
+def jd_ut1(when: When, scale: str | None = None) -> float | FloatArray:
     """UT1 Julian day(s) of ``when``: the Earth's rotation angle, for sidereal time and houses.
 
     UT1 − UTC is taken as 0 (within 0.9 s) while leap seconds run; elsewhere the ΔT model applies.
@@ -265,12 +288,20 @@ def jd_ut1(when, scale: str | None = None):
     return _convert(when, scale, "ut1")
 
 
-def jd_utc(when, scale: str | None = None):
+@overload
+def jd_utc(when: _dt.datetime | float, scale: str | None = None) -> float: ...
+@overload
+def jd_utc(when: npt.ArrayLike, scale: str | None = None) -> float | FloatArray: ...
+def jd_utc(when: When, scale: str | None = None) -> float | FloatArray:
     """UTC Julian day(s) of ``when``, with days of 86 400 s (before 1972: UT1 from the ΔT model)."""
     return _convert(when, scale, "utc")
 
 
-def delta_t(when, scale: str | None = None):
+@overload
+def delta_t(when: _dt.datetime | float, scale: str | None = None) -> float: ...
+@overload
+def delta_t(when: npt.ArrayLike, scale: str | None = None) -> float | FloatArray: ...
+def delta_t(when: When, scale: str | None = None) -> float | FloatArray:
     """ΔT = TT − UT1 in seconds at ``when``."""
     tt = np.asarray(_convert(when, scale, "tt"))
     ut1 = np.asarray(_FROM_TT["ut1"](tt))
@@ -278,7 +309,7 @@ def delta_t(when, scale: str | None = None):
     return float(out) if out.ndim == 0 else out
 
 
-def utc_datetime(when, scale: str | None = None) -> _dt.datetime:
+def utc_datetime(when: When, scale: str | None = None) -> _dt.datetime:
     """The UTC instant of ``when`` as a timezone-aware datetime (to the microsecond).
 
     A UTC Julian day inside an inserted leap second reads as the second before it.

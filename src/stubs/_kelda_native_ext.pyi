@@ -1,0 +1,283 @@
+"""
+Native additions of the kelda_native package
+
+SUN_DEFLECTION_KM, JUPITER_DEFLECTION_KM and SATURN_DEFLECTION_KM are the bodies' 2GM/c^2 in
+km, the coefficients of ApparentEvaluator's deflectors.
+"""
+from __future__ import annotations
+import _kelda_native
+import collections.abc
+import numpy
+import numpy.typing
+import typing
+__all__: list[str] = ['ApparentEvaluator', 'ApparentOfDate', 'JUPITER_DEFLECTION_KM', 'SATURN_DEFLECTION_KM', 'SUN_DEFLECTION_KM', 'SegmentChainEvaluator', 'bias_precession_matrices', 'evaluate_states', 'mean_obliquities', 'nutation_and_obliquity', 'nutation_matrices', 'nutation_with_rates', 'true_frames']
+class ApparentOfDate:
+    """
+    Apparent geocentric positions of a NativePlanetaryEvaluator's bodies in the true ecliptic and equinox of date.
+    
+    The true frame of date (IAU 2006 precession, IAU 2000A nutation) is computed natively
+    at each epoch, so the nutation series must be registered (kelda_native.ensure_ready()).
+    Light time, deflection of light and annual aberration are those of the evaluator. Rows
+    are of row_dtype (fields name, lon_deg, lat_deg, dist_au, dist_km,
+    lon_speed_deg_per_day, retrograde).
+    """
+    def __init__(self, evaluator: _kelda_native.NativePlanetaryEvaluator, public_specs: collections.abc.Iterable[typing.Any], body_specs: dict[typing.Any, typing.Any], row_dtype: numpy.dtype[typing.Any]) -> None:
+        """
+        Bind the planetary evaluator to the segment routes of its kernel; the routes' segments are
+        loaded now.
+        
+        Args:
+            evaluator: the NativePlanetaryEvaluator of an open SPK kernel.
+            public_specs: the fourteen public routes, each a segment key
+                (start_i, end_i, data_type) of the kernel, in the evaluator's fixed order.
+            body_specs: for each body name ("Sun", "Moon", "Mercury", ... "Pluto"), the list of
+                segment keys that sum to its barycentric position.
+            row_dtype: the numpy structured dtype of the rows (kelda_native.APPARENT_DTYPE).
+        
+        Raises:
+            ValueError: evaluator is None, or a segment key is not three integers.
+            TypeError: an argument has the wrong type.
+        """
+    def table(self, bodies: collections.abc.Sequence[str], jd_tt: typing.SupportsFloat | typing.SupportsIndex, step_days: typing.SupportsFloat | typing.SupportsIndex) -> numpy.ndarray:
+        """
+        Apparent ecliptic places of date of bodies at one epoch.
+        
+        The speed comes from the bodies' motion over +-step_days around one evaluation.
+        
+        Args:
+            bodies: names among "Sun", "Moon", "Mercury", "Venus", "Mars", "Jupiter", "Saturn",
+                "Uranus", "Neptune" and "Pluto".
+            jd_tt: the epoch, Julian day TT.
+            step_days: half the interval over which the speed is taken, days.
+        
+        Returns:
+            A structured array of row_dtype, one row per body: longitude in [0, 360) and latitude
+            (degrees), distance (au and km), longitude speed (degrees per day) and whether it is
+            negative.
+        
+        Raises:
+            ValueError: step_days is not finite and positive, or the epoch is not finite or
+                outside the kernel's coverage.
+            RuntimeError: a body is unknown, or the nutation series is not registered.
+        """
+    def table_many(self, bodies: collections.abc.Sequence[str], jd_tt: typing.Annotated[numpy.typing.ArrayLike, numpy.float64], step_days: typing.SupportsFloat | typing.SupportsIndex) -> numpy.ndarray:
+        """
+        table() at each TT Julian day of a 1-d array, in one call with the lock released.
+        
+        Args:
+            bodies: body names, as for table().
+            jd_tt: epochs, Julian days TT (a 1-d array).
+            step_days: half the interval over which the speeds are taken, days.
+        
+        Returns:
+            A structured array of shape (epochs, bodies) of row_dtype.
+        
+        Raises:
+            As table(); KeyboardInterrupt on Ctrl-C, between epochs.
+        """
+class SegmentChainEvaluator(_kelda_native.IEvaluator):
+    """
+    The state of a body relative to another, summed from SPK segments at TDB epochs.
+    
+    States are km and km/day on the kernel's axes, whatever the segments' types. Each link
+    adds (sign +1) or subtracts (sign -1) the state of one target relative to its centre;
+    at an epoch a link uses the last of its segments that covers it.
+    """
+    def __init__(self, links: collections.abc.Sequence[tuple[typing.SupportsFloat | typing.SupportsIndex, collections.abc.Sequence[_kelda_native.SpkSegmentEvaluator]]]) -> None:
+        """
+        Chain SPK segments into one evaluator.
+        
+        Args:
+            links: a list of (sign, [SpkSegmentEvaluator, ...]) with sign +1.0 or -1.0; the
+                segments of a link are one target and centre in file order.
+        
+        Raises:
+            ValueError: a sign is not +1 or -1, or a link has no segments or a None segment.
+        """
+    def states(self, epochs: typing.Annotated[numpy.typing.ArrayLike, numpy.float64]) -> numpy.typing.NDArray[numpy.float64]:
+        """
+        States at an array of epochs, read from its buffer and written into a new array.
+        
+        Args:
+            epochs: a 1-d array (or a float) of Julian days TDB.
+        
+        Returns:
+            A new array (len(epochs), 6): position (km) and velocity (km/day).
+        
+        Raises:
+            ValueError: epochs has more than one dimension, an epoch is not finite, or no
+                segment of a link covers it.
+        """
+    @property
+    def end_jd(self) -> float:
+        """
+        Last epoch every link covers, Julian day TDB.
+        """
+    @property
+    def start_jd(self) -> float:
+        """
+        First epoch every link covers, Julian day TDB.
+        """
+class ApparentEvaluator(_kelda_native.IEvaluator):
+    """
+    Apparent position of a body seen from an observer, in the true ecliptic and equinox of date.
+    
+    ``target`` and ``observer`` give barycentric states (km, km/day, ICRF axes) at epochs of one
+    time scale (TT or TDB); ``deflectors`` is a sequence of (barycentric evaluator, 2GM/c^2 in km)
+    pairs whose gravity bends the light (the Sun, Jupiter, Saturn). The state at epoch t is the
+    light-time-corrected, deflected and aberrated vector from the observer to the target, rotated
+    into the true ecliptic and equinox of t (IAU 2006/2000A), in km, so atan2(y, x) is the apparent
+    ecliptic longitude of date. The velocity (km/day) is the derivative of that apparent vector
+    when ``with_velocity`` is true, and zero otherwise (a third of the cost).
+    
+    ``axes="gcrs"`` keeps the inputs' ICRF axes instead of rotating into the ecliptic of date: angles
+    between bodies and distances are the same, and the costly nutation series is skipped.
+    
+    In the ecliptic of date the IAU 2000A nutation tables must be registered
+    (kelda_native.ensure_ready()).
+    """
+    def __init__(self, target: _kelda_native.IEvaluator, observer: _kelda_native.IEvaluator, deflectors: collections.abc.Sequence[tuple[_kelda_native.IEvaluator, typing.SupportsFloat | typing.SupportsIndex]] = [], with_velocity: bool = True, *, axes: str = 'ecliptic of date') -> None:
+        """
+        Build the apparent-position evaluator of target seen from observer.
+        
+        Args:
+            target: IEvaluator of the target's barycentric state (km, km/day, ICRF axes).
+            observer: IEvaluator of the observer's barycentric state, on the target's time scale.
+            deflectors: (IEvaluator of a barycentric state, 2GM/c^2 in km) pairs, for example
+                (sun, SUN_DEFLECTION_KM); none by default.
+            with_velocity: whether evaluate() gives the apparent velocity (km/day) or zero.
+            axes: "ecliptic of date" (the default) or "gcrs".
+        
+        Raises:
+            ValueError: target or observer is None, a deflector has no evaluator or a negative
+                or non-finite coefficient, or axes is neither name.
+        """
+    @property
+    def axes(self) -> str:
+        """
+        The axes of the state: "ecliptic of date" or "gcrs".
+        """
+    @property
+    def with_velocity(self) -> bool:
+        """
+        Whether the state carries the apparent velocity.
+        """
+def bias_precession_matrices(jd_tt: typing.Annotated[numpy.typing.ArrayLike, numpy.float64]) -> numpy.typing.NDArray[numpy.float64]:
+    """
+    GCRS to the mean equator and equinox of date (IAU 2006 bias-precession).
+    
+    Beyond 50 centuries from J2000 the long-term precession model takes over. The matrix
+    rotates GCRS (ICRF) coordinates into the frame of date: x_date = M @ x_gcrs.
+    
+    Args:
+        jd_tt: epochs, Julian days TT: a float or an array of any shape.
+    
+    Returns:
+        A new array of shape jd_tt.shape + (3, 3), dimensionless rotation matrices.
+    
+    Raises:
+        TypeError: jd_tt cannot be read as an array of floats.
+    """
+def evaluate_states(evaluator: _kelda_native.IEvaluator, epochs: typing.Annotated[numpy.typing.ArrayLike, numpy.float64]) -> numpy.typing.NDArray[numpy.float64]:
+    """
+    States of any IEvaluator at an array of epochs, with the lock released for the loop.
+    
+    Args:
+        evaluator: the IEvaluator to evaluate.
+        epochs: a 1-d array (or a float) of Julian days in the evaluator's own time scale
+            (TT for TtToTdbEvaluator, TDB for SPK segments).
+    
+    Returns:
+        A new array (len(epochs), 6) in the evaluator's units (km and km/day for the
+        kernels' evaluators).
+    
+    Raises:
+        ValueError: evaluator is None, epochs has more than one dimension, or the evaluator
+            refuses an epoch.
+    """
+def mean_obliquities(jd_tt: typing.Annotated[numpy.typing.ArrayLike, numpy.float64]) -> numpy.typing.NDArray[numpy.float64]:
+    """
+    IAU 2006 mean obliquity of the ecliptic of date at TT epochs.
+    
+    Args:
+        jd_tt: epochs, Julian days TT: a float or an array of any shape.
+    
+    Returns:
+        A new array of the shape of jd_tt, degrees.
+    
+    Raises:
+        TypeError: jd_tt cannot be read as an array of floats.
+    """
+def nutation_and_obliquity(jd_tt: typing.Annotated[numpy.typing.ArrayLike, numpy.float64]) -> numpy.typing.NDArray[numpy.float64]:
+    """
+    IAU 2006 mean obliquity and IAU 2000A nutation at TT epochs.
+    
+    Needs the IAU 2000A nutation series registered (kelda_native.ensure_ready()).
+    
+    Args:
+        jd_tt: epochs, Julian days TT: a float or an array of any shape.
+    
+    Returns:
+        A new array of shape jd_tt.shape + (3,): the mean obliquity, the nutation in
+        longitude and the nutation in obliquity, degrees.
+    
+    Raises:
+        TypeError: jd_tt cannot be read as an array of floats.
+        RuntimeError: the nutation series is not registered.
+    """
+def nutation_matrices(jd_tt: typing.Annotated[numpy.typing.ArrayLike, numpy.float64]) -> numpy.typing.NDArray[numpy.float64]:
+    """
+    Mean to true equator and equinox of date: R1(-(eps + deps)) R3(-dpsi) R1(eps).
+    
+    IAU 2000A nutation (dpsi, deps) and IAU 2006 mean obliquity eps. Needs the nutation
+    series registered (kelda_native.ensure_ready()).
+    
+    Args:
+        jd_tt: epochs, Julian days TT: a float or an array of any shape.
+    
+    Returns:
+        A new array of shape jd_tt.shape + (3, 3), dimensionless rotation matrices.
+    
+    Raises:
+        TypeError: jd_tt cannot be read as an array of floats.
+        RuntimeError: the nutation series is not registered.
+    """
+def nutation_with_rates(jd_tt: typing.Annotated[numpy.typing.ArrayLike, numpy.float64]) -> numpy.typing.NDArray[numpy.float64]:
+    """
+    IAU 2000A nutation in longitude and obliquity and their rates of change at TT epochs.
+    
+    Needs the nutation series registered (kelda_native.ensure_ready()).
+    
+    Args:
+        jd_tt: epochs, Julian days TT: a float or an array of any shape.
+    
+    Returns:
+        A new array of shape jd_tt.shape + (4,): dpsi and deps in degrees, then their
+        rates in degrees per day (TT).
+    
+    Raises:
+        TypeError: jd_tt cannot be read as an array of floats.
+        RuntimeError: the nutation series is not registered.
+    """
+def true_frames(jd_tt: typing.Annotated[numpy.typing.ArrayLike, numpy.float64]) -> tuple[numpy.typing.NDArray[numpy.float64], numpy.typing.NDArray[numpy.float64]]:
+    """
+    GCRS to the true equator and equinox of date, and the true obliquity, at TT epochs.
+    
+    The matrix is the IAU 2000A nutation times the IAU 2006 bias-precession; the true
+    obliquity is the mean obliquity plus the nutation in obliquity. Needs the nutation
+    series registered (kelda_native.ensure_ready()).
+    
+    Args:
+        jd_tt: epochs, Julian days TT: a float or an array of any shape.
+    
+    Returns:
+        (matrices, obliquities): new arrays of shape jd_tt.shape + (3, 3), dimensionless,
+        and jd_tt.shape, degrees.
+    
+    Raises:
+        TypeError: jd_tt cannot be read as an array of floats.
+        RuntimeError: the nutation series is not registered.
+    """
+JUPITER_DEFLECTION_KM: float = 0.00282
+SATURN_DEFLECTION_KM: float = 0.000838
+SUN_DEFLECTION_KM: float = 2.95325008
