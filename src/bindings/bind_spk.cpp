@@ -196,7 +196,7 @@ Args:
     jd2: second part of the epoch, days; the epoch is jd + jd2.
 
 Returns:
-    One ([x, y, z] km, [vx, vy, vz]) per spec, in order; velocities in )") +
+    One ([x, y, z] km, [vx, vy, vz]) for each entry of specs, in order; velocities in )") +
                                                                       kVelocityUnits + R"(.
 
 Raises:

@@ -283,7 +283,7 @@ class NativeSpkKernelHandle:
             jd2: second part of the epoch, days; the epoch is jd + jd2.
         
         Returns:
-            One ([x, y, z] km, [vx, vy, vz]) per spec, in order; velocities in km per day for segments of types 2 and 13, km per second for type 3.
+            One ([x, y, z] km, [vx, vy, vz]) for each entry of specs, in order; velocities in km per day for segments of types 2 and 13, km per second for type 3.
         
         Raises:
             RuntimeError: a spec is not three items, the handle is closed or a
