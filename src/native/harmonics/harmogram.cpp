@@ -1,12 +1,10 @@
 #include "native/harmonics/harmogram.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 #include <omp.h>
@@ -326,7 +324,6 @@ HarmogramTrace harmogram_trace_batch(const std::vector<std::vector<double>>& sam
     // after its own samples while the rest of the team finishes theirs; every
     // thread skips its remaining samples once the flag is up.
     InterruptFlag interrupt;
-    std::atomic<int> threads_done{0};
     const auto samples = static_cast<std::ptrdiff_t>(sample_total);
 #pragma omp parallel
     {
@@ -361,14 +358,7 @@ HarmogramTrace harmogram_trace_batch(const std::vector<std::vector<double>>& sam
             }
             out.total_strengths[s] = total;
         }
-        threads_done.fetch_add(1, std::memory_order_acq_rel);
-        if (polls) {
-            const int team = omp_get_num_threads();
-            while (threads_done.load(std::memory_order_acquire) < team && !interrupt.raised()) {
-                interrupt.poll();
-                std::this_thread::yield();
-            }
-        }
+        interrupt.leave(polls, omp_get_num_threads());
     }
     interrupt.throw_if_raised();
     return out;

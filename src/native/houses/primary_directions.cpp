@@ -7,7 +7,6 @@
 #include <limits>
 #include <mutex>
 #include <stdexcept>
-#include <thread>
 
 #include <omp.h>
 
@@ -55,7 +54,6 @@ std::vector<ArcPair> fill_pair_matrix(const std::vector<NativeSpeculumPoint>& po
     std::exception_ptr failure;
     std::mutex failure_mutex;
     InterruptFlag interrupted;
-    std::atomic<int> threads_done{0};
 
     const auto rows = static_cast<std::ptrdiff_t>(n);
 #pragma omp parallel if (n > kSequentialMaxPoints)
@@ -81,14 +79,7 @@ std::vector<ArcPair> fill_pair_matrix(const std::vector<NativeSpeculumPoint>& po
                 }
             }
         }
-        threads_done.fetch_add(1, std::memory_order_acq_rel);
-        if (polls) {
-            const int team = omp_get_num_threads();
-            while (threads_done.load(std::memory_order_acquire) < team && !interrupted.raised()) {
-                interrupted.poll();
-                std::this_thread::yield();
-            }
-        }
+        interrupted.leave(polls, omp_get_num_threads());
     }
     interrupted.throw_if_raised();
     if (failure) std::rethrow_exception(failure);

@@ -1,5 +1,7 @@
 #include "native/runtime/interrupt.hpp"
 
+#include <thread>
+
 namespace kelda::native {
 
 namespace {
@@ -46,6 +48,15 @@ void poll_interrupt_now() {
 
 void InterruptFlag::poll() noexcept {
     if (!raised() && due() && hook_says_stop()) raised_.store(true, std::memory_order_relaxed);
+}
+
+void InterruptFlag::leave(bool polling, int team) noexcept {
+    left_.fetch_add(1, std::memory_order_acq_rel);
+    if (!polling) return;
+    while (left_.load(std::memory_order_acquire) < team && !raised()) {
+        poll();
+        std::this_thread::yield();
+    }
 }
 
 void InterruptFlag::throw_if_raised() const {

@@ -52,10 +52,15 @@ public:
     // On the polling thread: polls and raises the flag instead of throwing.
     void poll() noexcept;
     bool raised() const noexcept { return raised_.load(std::memory_order_relaxed); }
+    // Each of the team's `team` threads calls this when its share is done. The
+    // polling thread keeps polling until every thread has left, so that a
+    // slower share can still be interrupted.
+    void leave(bool polling, int team) noexcept;
     void throw_if_raised() const;
 
 private:
     std::atomic<bool> raised_{false};
+    std::atomic<int> left_{0};
 };
 
 }  // namespace kelda::native
