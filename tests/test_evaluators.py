@@ -305,6 +305,85 @@ def test_position_errors(de421_tt, type3_segment):
     assert probes.evaluate_position(a, J2000 + 0.5) == tuple(a.evaluate(J2000 + 0.5)[:3])
 
 
+@pytest.fixture(scope="module")
+def short_segments(tmp_path_factory):
+    """Type 2 segments of 1, 2, 3, 7 and 16 coefficients and different record
+    lengths, in the time span of the type 3 fixture: loaded through a handle
+    (coefficients kept in ascending degree), then the same loaded from the
+    file (kept in descending degree)."""
+    from support.kernels import chebyshev_words, spk_array, write_spk
+
+    rng = np.random.default_rng(21)
+    arrays = []
+    for target, (ncoef, intlen) in enumerate([(1, 8 * DAY), (2, 2 * DAY), (3, 4 * DAY), (7, 1 * DAY),
+                                              (16, 16 * DAY)], start=1):
+        records = int(16 * DAY / intlen)
+        coefficients = rng.normal(size=(records, 3, ncoef)) * 1e6 / (1.0 + np.arange(ncoef)) ** 2
+        init = -8 * DAY
+        arrays.append(spk_array(target, 0, 1, 2, init, init + records * intlen,
+                                chebyshev_words(init, intlen, coefficients)))
+    path = write_spk(tmp_path_factory.mktemp("short") / "short.bsp", arrays)
+    handle = kn.open_spk_kernel(str(path))
+    addresses = [s["descriptor"][-2:] for s in handle.catalog()["summaries"]]
+    yield ([handle.load_segment_evaluator(start, end, 2) for start, end in addresses]
+           + [kn.load_spk_segment_evaluator(path, start, end, True, 2) for start, end in addresses])
+    handle.close()
+
+
+def test_flattened_positions_are_each_evaluators_own(de421_handle, type3_segment, short_segments):
+    # The eclipse scans ask for the Sun and the Moon through one plan that
+    # sums every distinct segment once, side by side; each body must come out
+    # bit for bit as its evaluator gives it alone, whatever the tree.
+    probes = pytest.importorskip("_kelda_native_probes")
+    from support.evaluators import geocentric_evaluators
+
+    tdb = geocentric_evaluators(de421_handle)
+    tt = geocentric_evaluators(de421_handle, tt=True)
+    a, b, c, d, e, *from_file = short_segments
+    topocentric = kn.TopocentricEvaluator(tt["moon"], 60.0, 25.0, 0.0)
+    de421_start, de421_end = 2414992.5, 2524624.5  # the coverage of the DE421 segments, TDB
+    cases = {
+        "geocentric Sun and Moon, TT": ([tt["sun"], tt["moon"]], None),
+        "geocentric Sun and Moon, TDB, to the ends of the coverage": ([tdb["sun"], tdb["moon"]],
+                                                                      [de421_start, de421_end]),
+        "every planet and the Moon, TDB": ([tdb[k] for k in range(1, 10)] + [tdb["moon"]], None),
+        "negated, nested adaptors, a segment less itself": (
+            [kn.NegateEvaluator(tt["moon"]), kn.TtToTdbEvaluator(tt["sun"]),
+             kn.RelativeEvaluator(tdb["earth"], tdb["earth"])], None),
+        "evaluators asked whole beside segments": (
+            [topocentric, tt["moon"], kn.SumEvaluator(tt["sun"], topocentric)], None),
+        "series of 1 to 16 coefficients, type 3 beside them": (
+            [a, kn.RelativeEvaluator(b, c), kn.SumEvaluator(d, kn.NegateEvaluator(e)), type3_segment,
+             kn.SumEvaluator(a, type3_segment), e], [J2000 - 8.0, J2000 + 8.0]),
+        "the same, coefficients kept in either order": (
+            [kn.RelativeEvaluator(e, from_file[4]), from_file[3], kn.SumEvaluator(from_file[0], c), from_file[1],
+             kn.NegateEvaluator(from_file[2]), d], [J2000 - 8.0, J2000 + 8.0]),
+    }
+    rng = np.random.default_rng(5)
+    for name, (roots, ends) in cases.items():
+        if ends is None:
+            epochs = rng.uniform(2415020.5, 2469807.5, 300)
+        else:  # each record's start, the coverage's ends, and between
+            epochs = np.concatenate([ends, np.arange(ends[0], ends[1], 0.5), rng.uniform(*ends, 200)])
+        epochs = epochs.tolist()
+        got = probes.plan_positions(roots, epochs)
+        for t, row in zip(epochs, got):
+            assert row == [probes.evaluate_position(r, t) for r in roots], (name, t)
+
+
+def test_flattened_positions_leave_failures_to_the_evaluators(short_segments):
+    # Where an evaluator would fail, the plan declines and the scan asks the
+    # evaluators themselves, so the failure is theirs, unchanged.
+    probes = pytest.importorskip("_kelda_native_probes")
+    a, b, *_ = short_segments
+    declined = probes.plan_positions([a, b], [math.nan, math.inf, J2000 - 8.5, J2000 + 8.5, J2000])
+    assert declined[:4] == [None] * 4 and declined[4] is not None
+    assert probes.plan_positions([kn.RelativeEvaluator(a, None)], [J2000]) == [None]
+    sun = kn.RelativeEvaluator(b, a)
+    with pytest.raises(ValueError, match="^SPK evaluator epoch is outside descriptor coverage(\n|$)"):
+        kn.find_lunar_eclipses(sun, a, J2000, J2000 + 20.0, 696340.0, 1737.1, 6378.1366, 1.0)
+
+
 def test_threads_share_position_caches(de421_tt):
     # Threads reading and filling the same lock-free position caches at
     # different epochs each get their own epoch's position.

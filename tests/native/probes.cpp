@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "native/evaluators/evaluator.hpp"
+#include "native/evaluators/position_plan.hpp"
 #include "native/math/vector_math.hpp"
 #include "native/math/vector_math_lanes.hpp"
 #include "native/time/nutation.hpp"
@@ -125,6 +126,35 @@ PYBIND11_MODULE(_kelda_native_probes, m) {
             return py::make_tuple(p[0], p[1], p[2]);
         },
         py::arg("evaluator"), py::arg("epoch"));
+    // Several evaluators at each epoch through one flattened plan, as the
+    // eclipse scans ask for them; None for an epoch the plan leaves to the
+    // evaluators themselves.
+    m.def(
+        "plan_positions",
+        [](const std::vector<std::shared_ptr<kn::IEvaluator>>& roots, const Doubles& epochs) {
+            std::vector<std::vector<kn::PositionVector>> found(epochs.size());
+            std::vector<bool> answered(epochs.size());
+            {
+                py::gil_scoped_release release;
+                kn::PositionPlan plan(roots);
+                for (std::size_t i = 0; i < epochs.size(); ++i) {
+                    found[i].resize(roots.size());
+                    answered[i] = plan.positions(epochs[i], found[i].data());
+                }
+            }
+            py::list out;
+            for (std::size_t i = 0; i < epochs.size(); ++i) {
+                if (!answered[i]) {
+                    out.append(py::none());
+                    continue;
+                }
+                py::list row;
+                for (const auto& p : found[i]) row.append(py::make_tuple(p[0], p[1], p[2]));
+                out.append(row);
+            }
+            return out;
+        },
+        py::arg("roots"), py::arg("epochs"));
     // Loses 400 bytes on purpose: the leak job runs it once to show that its
     // report rule recognises a leak made by our code.
     m.def("planted_leak", [] {

@@ -6,6 +6,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "native/evaluators/position_plan.hpp"
 #include "native/geometry/coordinates.hpp"
 #include "native/search/roots.hpp"
 
@@ -45,12 +46,29 @@ struct SunMoon {
     Vec3 moon;
 };
 
-// The scans use positions alone, so no velocity is computed for them.
-SunMoon positions(IEvaluator& sun, IEvaluator& moon, double t) {
-    const PositionVector s = sun.evaluate_position(t);
-    const PositionVector m = moon.evaluate_position(t);
-    return {{s[0], s[1], s[2]}, {m[0], m[1], m[2]}};
-}
+// The Sun and the Moon at one epoch, positions only (the scans use no
+// velocity). Both come through one flattened plan, which sums the segments
+// they share once and overlaps the rest; where the plan declines, the
+// evaluators answer themselves and give their usual failures.
+class SunMoonSource {
+public:
+    SunMoonSource(const EvaluatorPtr& sun, const EvaluatorPtr& moon) : sun_(*sun), moon_(*moon), plan_({sun, moon}) {}
+
+    SunMoon at(double t) {
+        PositionVector both[2];
+        if (plan_.positions(t, both)) {
+            return {{both[0][0], both[0][1], both[0][2]}, {both[1][0], both[1][1], both[1][2]}};
+        }
+        const PositionVector s = sun_.evaluate_position(t);
+        const PositionVector m = moon_.evaluate_position(t);
+        return {{s[0], s[1], s[2]}, {m[0], m[1], m[2]}};
+    }
+
+private:
+    IEvaluator& sun_;
+    IEvaluator& moon_;
+    PositionPlan plan_;
+};
 
 // Angular radius (degrees) of a body of radius_km seen from distance_km.
 double angular_radius(double radius_km, double distance_km) {
@@ -104,13 +122,13 @@ struct EclipseKind {
 // the ends of a contact window); the evaluators keep only their last epoch.
 class RecentPositions {
 public:
-    RecentPositions(IEvaluator& sun, IEvaluator& moon) : sun_(sun), moon_(moon) { epochs_.fill(kNever); }
+    RecentPositions(const EvaluatorPtr& sun, const EvaluatorPtr& moon) : source_(sun, moon) { epochs_.fill(kNever); }
 
     SunMoon at(double t) {
         for (std::size_t i = 0; i < kSize; ++i) {
             if (epochs_[i] == t) return values_[i];
         }
-        const SunMoon p = positions(sun_, moon_, t);
+        const SunMoon p = source_.at(t);
         next_ = (next_ + 1) % kSize;
         epochs_[next_] = t;
         values_[next_] = p;
@@ -122,8 +140,7 @@ private:
     // Equal to no epoch, so an empty slot never answers (nor does a NaN
     // epoch, which goes on to the evaluators and their refusal).
     static constexpr double kNever = std::numeric_limits<double>::quiet_NaN();
-    IEvaluator& sun_;
-    IEvaluator& moon_;
+    SunMoonSource source_;
     std::array<double, kSize> epochs_{};
     std::array<SunMoon, kSize> values_{};
     std::size_t next_ = 0;
@@ -185,7 +202,7 @@ std::vector<Event> find_eclipses(const EvaluatorPtr& sun_ptr, const EvaluatorPtr
                                  double jd_end, double dt_days, const EclipseKind& kind, const char* missing_error) {
     if (!sun_ptr || !moon_ptr) throw std::invalid_argument(missing_error);
     if (!std::isfinite(jd_start) || !std::isfinite(jd_end)) throw std::invalid_argument(kEpochError);
-    RecentPositions recent(*sun_ptr, *moon_ptr);
+    RecentPositions recent(sun_ptr, moon_ptr);
     const SyzygyFilter filter{kind, recent};
 
     const auto separation = [&](double t) {
@@ -247,11 +264,10 @@ std::vector<double> find_eclipse_syzygy_candidates(const EvaluatorPtr& sun_ptr, 
     std::vector<double> candidates;
     if (jd_start_tt > jd_end_tt || 2.0 * step_days > jd_end_tt - jd_start_tt) return candidates;
 
-    IEvaluator& sun = *sun_ptr;
-    IEvaluator& moon = *moon_ptr;
+    SunMoonSource source(sun_ptr, moon_ptr);
     const auto reference = [lunar](const Vec3& s) { return lunar ? -s : s; };
     const auto separation = [&](double t) {
-        const SunMoon p = positions(sun, moon, t);
+        const SunMoon p = source.at(t);
         return angular_separation(reference(p.sun), p.moon);
     };
 
@@ -259,7 +275,7 @@ std::vector<double> find_eclipse_syzygy_candidates(const EvaluatorPtr& sun_ptr, 
         find_extrema(separation, jd_start_tt, jd_end_tt, step_days, kCandidateTolerance, kCandidateStepError);
     for (const double t : extrema) {
         poll_interrupt();
-        const SunMoon p = positions(sun, moon, t);
+        const SunMoon p = source.at(t);
         const Vec3 r = reference(p.sun);
         const double n = r.norm() * p.moon.norm();
         bool near = true;

@@ -21,6 +21,8 @@ public:
     // fixed-point iteration did not converge".
     static double convert(double jd_tt);
 
+    const EvaluatorPtr& raw() const { return raw_; }
+
 protected:
     StateVector compute_state(double jd_tt) const override;
     PositionVector compute_position(double jd_tt) const override;
@@ -35,6 +37,9 @@ private:
 class RelativeEvaluator final : public IEvaluator {
 public:
     RelativeEvaluator(EvaluatorPtr first, EvaluatorPtr second);
+
+    const EvaluatorPtr& first() const { return first_; }
+    const EvaluatorPtr& second() const { return second_; }
 
 protected:
     StateVector compute_state(double epoch) const override;
@@ -51,6 +56,9 @@ class SumEvaluator final : public IEvaluator {
 public:
     SumEvaluator(EvaluatorPtr first, EvaluatorPtr second);
 
+    const EvaluatorPtr& first() const { return first_; }
+    const EvaluatorPtr& second() const { return second_; }
+
 protected:
     StateVector compute_state(double epoch) const override;
     PositionVector compute_position(double epoch) const override;
@@ -64,6 +72,8 @@ private:
 class NegateEvaluator final : public IEvaluator {
 public:
     explicit NegateEvaluator(EvaluatorPtr source);
+
+    const EvaluatorPtr& source() const { return source_; }
 
 protected:
     StateVector compute_state(double epoch) const override;

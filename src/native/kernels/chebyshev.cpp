@@ -69,6 +69,13 @@ void chebyshev_record(const double* record, std::size_t ncomp, std::size_t n, Co
     for (std::size_t c = 0; c < ncomp; ++c) values[c] = chebyshev_value(record + c * n, n, order, s);
 }
 
+void chebyshev_records3(const Record3Sum* sums, std::size_t count) {
+    if (runtime_avx2_available()) return chebyshev_records3_avx2(sums, count);
+    for (std::size_t i = 0; i < count; ++i) {
+        chebyshev_record(sums[i].record, 3, sums[i].n, sums[i].order, sums[i].s, sums[i].values);
+    }
+}
+
 void chebyshev_record_with_derivative(const double* record, std::size_t ncomp, std::size_t n,
                                       CoefficientOrder order, double s, double* values, double* derivatives) {
     if (ncomp == 3 && runtime_avx2_available()) {
@@ -99,8 +106,10 @@ void chebyshev_series_bulk(const double* coefficients, std::size_t records, std:
     }
 }
 
-RecordSelection select_chebyshev_record(double init, double intlen, std::int64_t record_count, double jd,
-                                        double jd2) {
+namespace {
+
+bool select_record(double init, double intlen, std::int64_t record_count, double jd, double jd2,
+                   RecordSelection& selection) {
     const double a = (jd - kJ2000) * kSecondsPerDay - init;
     const double q1 = std::floor(a / intlen);
     // Most callers pass the epoch whole (jd2 = 0): then, for a finite
@@ -117,18 +126,31 @@ RecordSelection select_chebyshev_record(double init, double intlen, std::int64_t
     const double index = q1 + q2 + q3;
     // Tested on the double, before any conversion: a corrupt interval or huge
     // epoch halves make the quotients non-finite.
-    if (!(index >= 0.0 && index <= static_cast<double>(record_count))) {
-        throw std::invalid_argument("SPK evaluator record index is outside descriptor payload");
-    }
+    if (!(index >= 0.0 && index <= static_cast<double>(record_count))) return false;
     double offset = r - intlen * q3;
-    RecordSelection selection;
     selection.index = static_cast<std::size_t>(index);
     if (selection.index == static_cast<std::size_t>(record_count)) {
         selection.index -= 1;
         offset += intlen;
     }
     selection.s = 2.0 * offset / intlen - 1.0;
+    return true;
+}
+
+}  // namespace
+
+RecordSelection select_chebyshev_record(double init, double intlen, std::int64_t record_count, double jd,
+                                        double jd2) {
+    RecordSelection selection;
+    if (!select_record(init, intlen, record_count, jd, jd2, selection)) {
+        throw std::invalid_argument("SPK evaluator record index is outside descriptor payload");
+    }
     return selection;
+}
+
+bool try_select_chebyshev_record(double init, double intlen, std::int64_t record_count, double jd,
+                                 RecordSelection& selection) {
+    return select_record(init, intlen, record_count, jd, 0.0, selection);
 }
 
 }  // namespace kelda::native

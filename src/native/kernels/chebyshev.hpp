@@ -28,6 +28,21 @@ void chebyshev_record(const double* record, std::size_t ncomp, std::size_t n, Co
 void chebyshev_record_with_derivative(const double* record, std::size_t ncomp, std::size_t n,
                                       CoefficientOrder order, double s, double* values, double* derivatives);
 
+// One three-component record to sum: its n coefficients per component in the
+// given order, the normalised time s, and where the three values go.
+struct Record3Sum {
+    const double* record = nullptr;
+    std::size_t n = 0;
+    CoefficientOrder order = CoefficientOrder::ascending;
+    double s = 0.0;
+    double* values = nullptr;
+};
+
+// chebyshev_record(sums[i].record, 3, ...) for every i, bit for bit; on the
+// AVX2 path the independent sums overlap, which is faster than one by one
+// when a caller needs several bodies at one epoch.
+void chebyshev_records3(const Record3Sum* sums, std::size_t count);
+
 // Whether the processor and the operating system support AVX2; probed once.
 bool runtime_avx2_available();
 
@@ -52,5 +67,10 @@ struct RecordSelection {
 // last record. Otherwise std::invalid_argument "SPK evaluator record index is
 // outside descriptor payload".
 RecordSelection select_chebyshev_record(double init, double intlen, std::int64_t record_count, double jd, double jd2);
+
+// The same selection for a whole epoch (jd2 = 0) that reports an epoch
+// outside the records by returning false instead of failing.
+bool try_select_chebyshev_record(double init, double intlen, std::int64_t record_count, double jd,
+                                 RecordSelection& selection);
 
 }  // namespace kelda::native

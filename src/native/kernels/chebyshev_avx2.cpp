@@ -2,6 +2,8 @@
 
 #include <immintrin.h>
 
+#include "native/kernels/chebyshev.hpp"
+
 namespace kelda::native {
 
 namespace {
@@ -63,7 +65,65 @@ __attribute__((target("avx2"))) void record3_with_derivative(const double* recor
     store3(_mm256_sub_pd(_mm256_add_pd(_mm256_mul_pd(vs, d1), b1), d2), derivatives);
 }
 
+// Up to four records summed in lockstep, each in its own vector: the
+// recurrences do not depend on one another, so the processor overlaps their
+// steps instead of waiting out each addition in turn. Each lane does the
+// operations of record3 in the same order; a shorter series simply starts
+// later (before its first coefficient its b1 and b2 are the zeros record3
+// starts from), so every sum equals record3's bit for bit.
+template <std::size_t G>
+__attribute__((target("avx2"))) void records3_lockstep(const Record3Sum* sums) {
+    __m256d b1[G], b2[G], two_s[G];
+    std::size_t top = 0;
+    for (std::size_t j = 0; j < G; ++j) {
+        b1[j] = _mm256_setzero_pd();
+        b2[j] = _mm256_setzero_pd();
+        two_s[j] = _mm256_set1_pd(2.0 * sums[j].s);
+        top = sums[j].n > top ? sums[j].n : top;
+    }
+    for (std::size_t k = top - 1; k >= 1; --k) {
+        for (std::size_t j = 0; j < G; ++j) {
+            const Record3Sum& r = sums[j];
+            if (k >= r.n) continue;
+            const __m256d c = r.order == CoefficientOrder::ascending
+                                  ? coefficients_at<CoefficientOrder::ascending>(r.record, r.n, k)
+                                  : coefficients_at<CoefficientOrder::descending>(r.record, r.n, k);
+            const __m256d b = _mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(two_s[j], b1[j]), b2[j]), c);
+            b2[j] = b1[j];
+            b1[j] = b;
+        }
+    }
+    for (std::size_t j = 0; j < G; ++j) {
+        const Record3Sum& r = sums[j];
+        const __m256d c0 = r.order == CoefficientOrder::ascending
+                               ? coefficients_at<CoefficientOrder::ascending>(r.record, r.n, 0)
+                               : coefficients_at<CoefficientOrder::descending>(r.record, r.n, 0);
+        store3(_mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(_mm256_set1_pd(r.s), b1[j]), b2[j]), c0), r.values);
+    }
+}
+
 }  // namespace
+
+void chebyshev_records3_avx2(const Record3Sum* sums, std::size_t count) {
+    // A series of one coefficient is its constant, which record3 returns as is.
+    std::size_t i = 0;
+    while (i < count) {
+        if (sums[i].n < 2) {
+            chebyshev_record3_avx2(sums[i].record, sums[i].n, sums[i].order, sums[i].s, sums[i].values);
+            ++i;
+            continue;
+        }
+        std::size_t g = 1;
+        while (g < 4 && i + g < count && sums[i + g].n >= 2) ++g;
+        switch (g) {
+            case 4: records3_lockstep<4>(sums + i); break;
+            case 3: records3_lockstep<3>(sums + i); break;
+            case 2: records3_lockstep<2>(sums + i); break;
+            default: records3_lockstep<1>(sums + i); break;
+        }
+        i += g;
+    }
+}
 
 void chebyshev_record3_avx2(const double* record, std::size_t n, CoefficientOrder order, double s, double* values) {
     if (order == CoefficientOrder::ascending) {

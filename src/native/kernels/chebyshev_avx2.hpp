@@ -8,8 +8,14 @@
 
 namespace kelda::native {
 
+struct Record3Sum;
+
 void chebyshev_record3_avx2(const double* record, std::size_t n, CoefficientOrder order, double s, double* values);
 void chebyshev_record3_with_derivative_avx2(const double* record, std::size_t n, CoefficientOrder order, double s,
                                             double* values, double* derivatives);
+
+// chebyshev_record3_avx2 for each of several records, bit for bit, with their
+// recurrences overlapped.
+void chebyshev_records3_avx2(const Record3Sum* sums, std::size_t count);
 
 }  // namespace kelda::native
