@@ -40,10 +40,10 @@ def solar(years, dt):
 # Each case: extra setup, the long call, and a short call with its check, run after
 # the interruption in the same process.
 CASES = {
-    # Sixty years of solar eclipses from 1960, sampled every 0.001 day: about 30 s.
+    # 150 years of solar eclipses from 1960, sampled every 0.001 day: some 10 s.
     "eclipse-scan": (
         DE421,
-        "solar(60.0, 0.001)",
+        "solar(150.0, 0.001)",
         """
 found = kn.find_solar_eclipses(ev["sun"], ev["moon"], J2024_03_01, J2024_03_01 + 60.0, 696000.0, 1737.4, 0.05)
 assert len(found) == 1 and abs(found[0].t_mid - 2460409.26) < 0.01, [e.t_mid for e in found]
@@ -145,7 +145,7 @@ def test_calls_on_other_threads_run_to_their_end(de421_path):
     code = PRELUDE.format(tests=str(TESTS)) + DE421.format(kernel=str(de421_path)) + textwrap.dedent("""
         import threading
         result = []
-        worker = threading.Thread(target=lambda: result.append(solar(12.0, 0.002)))
+        worker = threading.Thread(target=lambda: result.append(solar(60.0, 0.002)))  # some 2 s
         print("ready", flush=True)
         worker.start()
         try:
@@ -154,7 +154,7 @@ def test_calls_on_other_threads_run_to_their_end(de421_path):
         except KeyboardInterrupt:
             print("main-interrupted")
             worker.join()
-        assert result == [solar(12.0, 0.002)], result
+        assert result == [solar(60.0, 0.002)], result
         print("same-events", len(result[0]))
         """)
     out, _ = run_child(code, signal_after_s=0.5)
