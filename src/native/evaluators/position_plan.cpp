@@ -92,14 +92,12 @@ bool PositionPlan::positions(double epoch, PositionVector* out) {
     // own order.
     for (std::size_t i = 0; i < segments_.size(); ++i) {
         SegmentLeaf& leaf = segments_[i];
-        const double t = slots_[leaf.slot].epoch;
-        if (!std::isfinite(t) || t < leaf.segment->start_jd || t > leaf.segment->end_jd) return false;
         const ChebyshevPayload& p = leaf.segment->chebyshev;
-        RecordSelection selection;
-        if (!try_select_chebyshev_record(p.init, p.intlen, p.record_count, t, selection)) return false;
-        const auto n = static_cast<std::size_t>(p.coefficient_count);
-        sums_[i] = Record3Sum{p.coefficients.data() + selection.index * 3 * n, n, p.order, selection.s,
-                              leaf.value.data()};
+        Record3Sum& sum = sums_[i];
+        if (!find_chebyshev_record(*leaf.segment, slots_[leaf.slot].epoch, sum.record, sum.s)) return false;
+        sum.n = static_cast<std::size_t>(p.coefficient_count);
+        sum.order = p.order;
+        sum.values = leaf.value.data();
     }
     chebyshev_records3(sums_.data(), sums_.size());
     for (WholeLeaf& leaf : wholes_) leaf.value = leaf.evaluator->evaluate_position(slots_[leaf.slot].epoch);

@@ -11,9 +11,12 @@ namespace kelda::native {
 
 namespace {
 
+bool outside_coverage(const SpkSegment& segment, double t) {
+    return !std::isfinite(t) || t < segment.start_jd || t > segment.end_jd;
+}
+
 void check_coverage(const SpkSegment& segment, double jd, double jd2) {
-    const double t = jd + jd2;
-    if (!std::isfinite(t) || t < segment.start_jd || t > segment.end_jd) {
+    if (outside_coverage(segment, jd + jd2)) {
         throw std::invalid_argument("SPK evaluator epoch is outside descriptor coverage");
     }
 }
@@ -23,14 +26,28 @@ StateVector type13_state(const SpkSegment& segment, double t) {
     return hermite_type13(p.epochs_jd.data(), p.states.data(), p.epochs_jd.size(), p.window_size, t);
 }
 
+const double* record_at(const ChebyshevPayload& p, std::size_t index) {
+    const auto record_size = static_cast<std::size_t>(p.component_count) * static_cast<std::size_t>(p.coefficient_count);
+    return p.coefficients.data() + index * record_size;
+}
+
 const double* selected_record(const ChebyshevPayload& p, double jd, double jd2, double& s) {
     const RecordSelection sel = select_chebyshev_record(p.init, p.intlen, p.record_count, jd, jd2);
     s = sel.s;
-    const auto record_size = static_cast<std::size_t>(p.component_count) * static_cast<std::size_t>(p.coefficient_count);
-    return p.coefficients.data() + sel.index * record_size;
+    return record_at(p, sel.index);
 }
 
 }  // namespace
+
+bool find_chebyshev_record(const SpkSegment& segment, double jd, const double*& record, double& s) {
+    if (outside_coverage(segment, jd)) return false;
+    const ChebyshevPayload& p = segment.chebyshev;
+    RecordSelection selection;
+    if (!try_select_chebyshev_record(p.init, p.intlen, p.record_count, jd, selection)) return false;
+    record = record_at(p, selection.index);
+    s = selection.s;
+    return true;
+}
 
 std::array<double, 3> spk_segment_position(const SpkSegment& segment, double jd, double jd2) {
     check_coverage(segment, jd, jd2);

@@ -34,6 +34,12 @@ StateVector spk_segment_state(const SpkSegment& segment, double jd, double jd2);
 // path for type 3 that differs from the state's in the last bit).
 PositionVector spk_segment_state_position(const SpkSegment& segment, double jd, double jd2);
 
+// The record of a Chebyshev segment (types 2 and 3) that holds the whole epoch
+// jd (Julian day TDB), and its normalised time s: what the evaluations above
+// sum. False, with record and s untouched, where they would fail (an epoch
+// outside the coverage or the records, or not finite).
+bool find_chebyshev_record(const SpkSegment& segment, double jd, const double*& record, double& s);
+
 // An IEvaluator over a segment held in memory. Immutable once built and
 // independent of the file or handle it came from.
 class SpkSegmentEvaluator final : public IEvaluator {
