@@ -36,7 +36,16 @@ host_python() {
 
 package_list() { sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$packages_file" | tr -s ' \n' ' '; }
 
-stamp() { { package_list; printf '%s\n' "${extras[@]}"; } | sha256sum | cut -c1-16; }
+# What the root must hold: the Debian packages and the PyPI extras, one per line.
+wanted_items() { { package_list | tr ' ' '\n'; printf 'pypi:%s\n' "${extras[@]}"; } | sed '/^$/d' | sort -u; }
+
+# Items of the list that the root does not hold yet (the stamp records what it holds). A root
+# that holds more than this checkout's list is reused as it is, so that checkouts whose lists
+# differ share one root without rebuilding it back and forth.
+missing_items() {
+  if [ -f "$root/.kelda-stamp" ]; then comm -23 <(wanted_items) <(sort -u "$root/.kelda-stamp")
+  else wanted_items; fi
+}
 
 # Files from the host that let pip inside the root reach PyPI as the host does.
 carry_host_settings() {
@@ -78,8 +87,8 @@ build_root() {
     apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq debootstrap >&2
   fi
   local pkgs; pkgs=$(package_list | tr ' ' ',' | sed 's/,$//')
-  # The stamp of the list being installed, taken now: the list may change meanwhile.
-  local wanted; wanted=$(stamp)
+  # The list being installed, taken now: the list may change meanwhile.
+  local wanted; wanted=$(wanted_items)
   if [ ! -x "$root/usr/bin/python3.14" ]; then
     say "creating Debian sid root in $root (a few minutes, once)"
     rm -rf "$root.partial"
@@ -102,7 +111,8 @@ build_root() {
     in_root "$venv/bin/python" -m pip install -q --disable-pip-version-check "$x" >&2 \
       || say "PyPI extra $x not installed (tests that need it will skip)"
   done
-  echo "$wanted" > "$root/.kelda-stamp"
+  { [ ! -f "$root/.kelda-stamp" ] || cat "$root/.kelda-stamp"; echo "$wanted"; } | sort -u > "$root/.kelda-stamp.new"
+  mv "$root/.kelda-stamp.new" "$root/.kelda-stamp"
   say "sid root ready"
 }
 
@@ -112,8 +122,13 @@ if host_python; then
   PATH="$shim:$PATH" "$@"; rc=$?; rm -rf "$shim"; exit $rc
 fi
 
-if [ ! -f "$root/.kelda-stamp" ] || [ "$(cat "$root/.kelda-stamp")" != "$(stamp)" ]; then
-  build_root
+if [ -n "$(missing_items)" ]; then
+  # One provisioning at a time: checkouts that share the root wait for each other.
+  mkdir -p "$(dirname "$root")"
+  exec 9>"$root.lock"
+  flock 9
+  [ -z "$(missing_items)" ] || build_root
+  flock -u 9
 fi
 carry_host_settings
 in_root "$@"
