@@ -68,7 +68,8 @@ carry_host_settings() {
 }
 
 in_root() {
-  # The checkout is bind-mounted at the same path so that build directories agree.
+  # The checkout is bind-mounted at the same path so that build directories agree. The host's
+  # pip settings come along, but not its local wheel folders, which are not inside the root.
   local cmd=$1; shift
   unshare --mount --propagation private -- bash -c '
     set -e
@@ -80,7 +81,7 @@ in_root() {
     mount -t proc proc "$root/proc"
     exec chroot "$root" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" LANG=C.UTF-8 \
       PATH='"$venv"'/bin:/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-      $(env | grep -E "^(PIP_[A-Z_]*|KELDA_NATIVE_[A-Z_]*|OMP_[A-Z_]*|PYTEST_ADDOPTS)=" || true) \
+      $(env | grep -E "^(PIP_[A-Z_]*|KELDA_NATIVE_[A-Z_]*|OMP_[A-Z_]*|PYTEST_ADDOPTS)=" | grep -v "^PIP_FIND_LINKS=" || true) \
       KELDA_CACHE=/var/cache/kelda CCACHE_DIR=/var/cache/kelda/ccache PIP_CACHE_DIR=/var/cache/kelda/pip \
       bash -c "cd \"\$0\" && exec \"\$@\"" "$PWD" "$@"
   ' bash "$root" "$project" "$cache" "$cmd" "$@"

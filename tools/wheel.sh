@@ -137,7 +137,7 @@ repair_wheel() {
   cp -L "$sysroot/usr/lib/$arch/libgomp.so.1" "$gomp/"
   mkdir -p dist
   rm -f dist/kelda_native-*.whl
-  PATH="$(dirname "$python"):$PATH" LD_LIBRARY_PATH=$gomp "$python" -m auditwheel -q repair -w dist "$raw" >&2
+  PATH="$(dirname "$python"):$PATH" LD_LIBRARY_PATH=$gomp "$python" -m auditwheel repair -w dist "$raw" >&2
   wheel=$(ls dist/kelda_native-*.whl)
   local minor
   minor=$(basename "$wheel" | sed -n 's/.*-manylinux_2_\([0-9]*\)_x86_64\.whl$/\1/p')

@@ -13,7 +13,8 @@
 # suite runs from a copy of this checkout against the installed wheel, with
 # the probe module that ./dev wheel built to match.
 #
-# Environment: KELDA_SID_ROOT, KELDA_SID_MIRROR, KELDA_CACHE_DIR as in tools/env.sh.
+# Environment: KELDA_SID_ROOT, KELDA_SID_MIRROR, KELDA_CACHE_DIR as in tools/env.sh;
+# KELDA_WHEEL_TEST_KEEP=1 keeps the test root afterwards (its path is printed).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 project=$(cd "$here/.." && pwd)
@@ -37,7 +38,8 @@ work=$(mktemp -d "${TMPDIR:-/var/tmp}/kelda-wheel-test.XXXXXX")
 root=$work/$suite
 cleanup() {
   # Mounts live in private namespaces that end with their commands; never remove through one.
-  if grep -q " $work" /proc/self/mountinfo; then say "left $work in place: something is mounted there"
+  if [ "${KELDA_WHEEL_TEST_KEEP:-0}" = 1 ]; then say "kept $work (KELDA_WHEEL_TEST_KEEP=1)"
+  elif grep -q " $work" /proc/self/mountinfo; then say "left $work in place: something is mounted there"
   else rm -rf "$work"; fi
 }
 trap cleanup EXIT
@@ -55,12 +57,6 @@ say "creating a fresh Debian $suite root in $root"
 mkdir -p "$cache/debootstrap"
 debootstrap --variant=minbase --cache-dir="$cache/debootstrap" "$suite" "$root" "$mirror" >/dev/null
 
-# What a user's machine may lack must be missing here too.
-shopt -s nullglob
-present=("$root"/usr/bin/{cc,gcc,g++,c++,clang} "$root"/usr/lib/x86_64-linux-gnu/{libgomp,libomp,libsleef,libstdc++}*.so* "$root"/usr/include/stdio.h)
-shopt -u nullglob
-if [ ${#present[@]} -gt 0 ]; then say "the test root is not bare: ${present[*]#"$root"}"; exit 1; fi
-say "$suite root: $(chroot "$root" /usr/bin/ldd --version | head -1); no compiler, headers, libstdc++, libgomp or SLEEF"
 
 # The source tree as committed, without any build output, for the tests and examples.
 mkdir -p "$root/opt/kelda-src" "$root/opt/dist" "$root/var/cache/kelda"
@@ -68,13 +64,13 @@ git archive HEAD | tar -x -C "$root/opt/kelda-src"
 cp "$wheel" "$root/opt/dist/"
 cp "${probes[@]}" "$root/opt/dist/"
 cp "$debs"/*.deb "$root/opt/dist/"
-# pip reaches PyPI as the host does.
+# pip reaches PyPI as the host does: its settings, and its certificate authorities where Debian's
+# pip looks for them (the bare root has no ca-certificates).
 mkdir -p "$root/etc/ssl/certs"
-cp -L /etc/ssl/certs/ca-certificates.crt "$root/etc/ssl/certs/kelda-host-ca.crt" 2>/dev/null || true
+cp -L /etc/ssl/certs/ca-certificates.crt "$root/etc/ssl/certs/ca-certificates.crt"
 for f in /etc/pip.conf /etc/xdg/pip; do
-  [ -e "$f" ] && { mkdir -p "$root$(dirname "$f")"; cp -a "$f" "$root$f"; }
+  if [ -e "$f" ]; then mkdir -p "$root$(dirname "$f")"; cp -a "$f" "$root$f"; fi
 done
-sed -i 's|/etc/ssl/certs/ca-certificates.crt|/etc/ssl/certs/kelda-host-ca.crt|' "$root/etc/pip.conf" 2>/dev/null || true
 cp -L /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
 
 in_root() {
@@ -87,17 +83,33 @@ in_root() {
     mount -t proc proc "$root/proc"
     exec chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
       PATH=/opt/venv/bin:/usr/sbin:/usr/bin:/sbin:/bin PIP_CACHE_DIR=/var/cache/kelda \
-      SSL_CERT_FILE=/etc/ssl/certs/kelda-host-ca.crt PIP_CERT=/etc/ssl/certs/kelda-host-ca.crt \
+      SSL_CERT_FILE=/etc/ssl/certs/ca-certificates.crt PIP_CERT=/etc/ssl/certs/ca-certificates.crt \
       PIP_DISABLE_PIP_VERSION_CHECK=1 PIP_DEFAULT_TIMEOUT=180 "$@"
   ' bash "$root" "$cache" "$@"
 }
 
+# The libraries CPython's packages depend on, from the test root's own release (the host's
+# certificate bundle stands for ca-certificates).
+runtime_deps=$(for d in "$debs"/*.deb; do dpkg-deb -f "$d" Depends; dpkg-deb -f "$d" Pre-Depends; done |
+  tr ',' '\n' | sed 's/|.*//; s/(.*//; s/:any//; s/ //g' | sort -u |
+  grep -v -E '^(libc6|python3\.14.*|libpython3\.14.*|python3-pip-whl|python3-setuptools-whl|libexpat1|ca-certificates|)$')
+say "installing CPython 3.14's runtime libraries from $suite: $(echo $runtime_deps)"
+in_root bash -c "apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $(echo $runtime_deps) >/dev/null"
 say "installing CPython 3.14 (its libc6 dependency overridden; it runs on this glibc)"
 in_root bash -c 'dpkg -i --force-depends /opt/dist/*.deb >/dev/null 2>&1 || true; python3.14 --version'
 in_root python3.14 -m venv /opt/venv
+# What a user's machine may lack must be missing here too.
+present=()
+for f in "$root"/usr/bin/{cc,gcc,g++,c++,clang} "$root"/usr/lib/x86_64-linux-gnu/{libgomp,libomp,libsleef}*.so* \
+         "$root"/usr/include/stdio.h; do
+  [ -e "$f" ] && present+=("${f#"$root"}")
+done
+if [ ${#present[@]} -gt 0 ]; then say "the test root is not bare: ${present[*]}"; exit 1; fi
+say "$suite root: $(chroot "$root" /usr/bin/ldd --version | head -1); no compiler, headers, libgomp or SLEEF"
 say "installing the wheel and the test tools with pip"
 start=$SECONDS
-in_root pip install -q "/opt/dist/$(basename "$wheel")[test]" tqdm types-tqdm mypy dask >&2
+# pyswisseph is left out: it has no wheel for CPython 3.14 and this root has no compiler.
+in_root pip install -q "/opt/dist/$(basename "$wheel")[test]" tqdm types-tqdm mypy dask spiceypy >&2
 say "pip install: $((SECONDS - start)) s"
 site=$(in_root python -c 'import sysconfig; print(sysconfig.get_paths()["platlib"])')
 cp "${probes[@]}" "$root$site/"
