@@ -15,5 +15,7 @@ void register_frames(py::module_& m);
 void register_arrays(py::module_& m);
 // apparent.cpp: the apparent ecliptic-of-date evaluator.
 void register_apparent_evaluator(py::module_& m);
+// difference_arrays.cpp: SPK type 1 and 21 segments (asteroids and comets).
+void register_difference_arrays(py::module_& m);
 
 }  // namespace kelda::extension
