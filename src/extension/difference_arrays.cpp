@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "bindings/notes.hpp"
 #include "extension/registration.hpp"
 #include "native/kernels/daf.hpp"
 #include "native/kernels/spk_kernel.hpp"
@@ -17,11 +18,6 @@ namespace kelda::extension {
 namespace kn = kelda::native;
 
 namespace {
-
-std::string fs_path(const py::object& path) {
-    const py::object fs = py::module_::import("os").attr("fsdecode")(path);
-    return fs.cast<std::string>();
-}
 
 // The engine's exception kinds, with a note naming the file (the message is unchanged).
 [[noreturn]] void raise_with_file(PyObject* type, const char* message, const std::string& file) {
@@ -56,8 +52,8 @@ kn::SpkSegmentEvaluatorPtr load_difference_segment(const std::string& path, std:
 void register_difference_arrays(py::module_& m) {
     m.def(
         "load_spk_difference_segment",
-        [](const py::object& path, std::int32_t start_i, std::int32_t end_i, std::int32_t data_type) {
-            const std::string file = fs_path(path);
+        [](const bindings::FilePath& path, std::int32_t start_i, std::int32_t end_i, std::int32_t data_type) {
+            const std::string& file = path.value;
             try {
                 py::gil_scoped_release release;
                 return load_difference_segment(file, start_i, end_i, data_type);
