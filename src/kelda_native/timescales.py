@@ -123,7 +123,8 @@ def _steps_tai() -> FloatArray:
     """
     epochs, seconds = leap_second_table()
     earlier = np.concatenate([seconds[:1], seconds[:-1]])
-    return epochs + np.minimum(seconds, earlier) / SECONDS_PER_DAY
+    steps: FloatArray = epochs + np.minimum(seconds, earlier) / SECONDS_PER_DAY
+    return steps
 
 
 def _tt_to_utc(jd: FloatArray) -> FloatArray:
