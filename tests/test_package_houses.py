@@ -116,7 +116,7 @@ def test_placidus_and_koch_inside_the_polar_circles_fail_clearly(lat):
 def test_non_finite_instants_are_refused(jd, scale):
     from kelda_native.houses import houses
 
-    with pytest.raises(ValueError, match="houses need a finite instant"):
+    with pytest.raises(ValueError, match="not finite"):
         houses(jd, 51.5, -0.13, "equal", scale=scale)
 
 

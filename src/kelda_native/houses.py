@@ -15,8 +15,6 @@ from __future__ import annotations
 import math
 from typing import Any, NamedTuple
 
-import numpy as np
-
 import _kelda_native as _kn
 
 from ._data import ensure_ready
@@ -91,12 +89,8 @@ def houses(when: Any, lat: float, lon: float, system: str = "placidus", *, scale
     if not math.isfinite(lon):
         raise ValueError("longitude must be finite")
     ensure_ready()
-    with np.errstate(invalid="ignore"):  # a non-finite instant is refused just below
-        jd_ut = float(_jd_ut1(when, scale))
-        jd_tt = float(_jd_tt(when, scale))
-    if not (math.isfinite(jd_ut) and math.isfinite(jd_tt)):
-        raise ValueError(f"houses need a finite instant, not {when!r}: give a timezone-aware datetime "
-                         "or a finite Julian day with its scale")
+    jd_ut = float(_jd_ut1(when, scale))  # refuses a non-finite instant
+    jd_tt = float(_jd_tt(when, scale))
     armc, eps, _dpsi, mc, asc, vertex, east = _kn.reduce_local_angles(jd_ut, jd_tt, lat, lon)
     try:
         cusps = _kn.calculate_houses_cusps(armc, eps, lat, asc, mc, code)
