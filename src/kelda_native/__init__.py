@@ -20,6 +20,7 @@ __all__ = [
 # Event searches, houses and heliacal rising.
 from .heliacal import STARS, HeliacalRising, Star, heliacal_rising  # noqa: E402
 from .houses import HOUSE_SYSTEMS, Houses, houses  # noqa: E402
+from .phenomena import Phenomena, phenomena  # noqa: E402
 from .search import (  # noqa: E402
     SIGNS, Aspect, Ingress, LunarEclipse, SolarEclipse, Station, apparent_evaluator, aspects, conjunctions,
     ingresses, lunar_eclipses, solar_eclipses, stations, time_chunks,
@@ -30,4 +31,5 @@ __all__ += [
     "time_chunks", "Station", "Ingress", "Aspect", "LunarEclipse", "SolarEclipse", "SIGNS",
     "houses", "Houses", "HOUSE_SYSTEMS",
     "heliacal_rising", "HeliacalRising", "Star", "STARS",
+    "phenomena", "Phenomena",
 ]
