@@ -2127,7 +2127,9 @@ def calculate_houses_cusps(armc: typing.SupportsFloat | typing.SupportsIndex, ob
         ValueError: "House system code cannot be empty"; "Unsupported native
             house system: X" for another first character; "placidus semi-arc
             event out of domain" for Placidus at latitudes where ecliptic
-            degrees are circumpolar (above about 66°).
+            degrees are circumpolar (above about 66°); "koch semi-arc event
+            out of domain" for Koch inside the polar circles
+            (|lat| + obliquity > 90).
         RuntimeError: "Vec3::unit: cannot normalise a zero vector" when a
             Koch, Regiomontanus or Campanus house circle coincides with the
             ecliptic.
