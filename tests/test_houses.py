@@ -296,7 +296,8 @@ def test_regiomontanus_is_refused_at_the_poles(lat, shown):
             kn.calculate_houses_cusps(armc, 23.44, lat, 0.0, 0.0, "R")
         assert str(caught.value) == (f"Regiomontanus houses require geographic latitude in (-90, 90), got {shown}: "
                                      "at a pole every house circle is the horizon")
-    assert all(math.isnan(c) for c in kn.calculate_houses_cusps(123.0, 23.44, math.nan, 0.0, 0.0, "R"))
+    # A NaN latitude still passes on, as for every system (the Midheaven does not depend on it).
+    assert math.isnan(kn.calculate_houses_cusps(123.0, 23.44, math.nan, 0.0, 0.0, "R")[0])
 
 
 def test_regiomontanus_next_to_the_poles_matches_swisseph(swe):
