@@ -253,5 +253,6 @@ def test_speed_follows_its_docstring_against_skyfields_rate(de421_handle, routes
     for (name, *_, speed, _retrograde), target in zip(ours, (10, 4)):
         apparent = kernel[399].at(t).observe(kernel[target]).apparent()
         rate = apparent.frame_latlon_and_rates(framelib.ecliptic_frame)[4].degrees.per_day
-        # skyfield's rate leaves out the change of light time and aberration (under 0.2 %).
-        assert speed == pytest.approx(rate, rel=2e-3), name
+        # skyfield's rate of the apparent place leaves out the change of light
+        # time and aberration over the step: 3e-5 for the Sun, 7e-5 for Mars.
+        assert speed == pytest.approx(rate, rel=2e-4), name
