@@ -10,7 +10,7 @@
 #include <pybind11/stl.h>
 
 #include "extension/registration.hpp"
-#include "native/evaluators/segment_chain.hpp"
+#include "native/ephemeris/segment_chain.hpp"
 
 namespace kelda::extension {
 
