@@ -100,7 +100,9 @@ def test_the_back_include_this_layout_removed_is_caught_again(tmp_path, layers):
 
     shutil.copytree(ROOT / "src" / "native", tmp_path / "native")
     segment = tmp_path / "native" / "naif" / "spk_segment.hpp"
-    segment.write_text(segment.read_text().replace("#pragma once\n", '#pragma once\n#include "native/ephemeris/evaluator.hpp"\n', 1))
+    text = segment.read_text().replace("#pragma once\n", '#pragma once\n#include "native/ephemeris/evaluator.hpp"\n', 1)
+    segment.write_text(text)
+    line = text.splitlines().index('#include "native/ephemeris/evaluator.hpp"') + 1
     assert layer_violations(tmp_path, layers) == [
-        "native/naif/spk_segment.hpp:3: includes native/ephemeris/evaluator.hpp, up the layer table"
+        f"native/naif/spk_segment.hpp:{line}: includes native/ephemeris/evaluator.hpp, up the layer table"
     ]
