@@ -10,7 +10,7 @@ import collections.abc
 import numpy
 import numpy.typing
 import typing
-__all__: list[str] = ['ApparentEvaluator', 'ApparentOfDate', 'JUPITER_DEFLECTION_KM', 'SATURN_DEFLECTION_KM', 'SUN_DEFLECTION_KM', 'SegmentChainEvaluator', 'bias_precession_matrices', 'evaluate_states', 'mean_obliquities', 'nutation_and_obliquity', 'nutation_matrices', 'nutation_with_rates', 'true_frames']
+__all__: list[str] = ['ApparentEvaluator', 'ApparentOfDate', 'JUPITER_DEFLECTION_KM', 'SATURN_DEFLECTION_KM', 'SUN_DEFLECTION_KM', 'SegmentChainEvaluator', 'bias_precession_matrices', 'evaluate_states', 'lunar_mean_elements', 'mean_obliquities', 'nutation_and_obliquity', 'nutation_matrices', 'nutation_with_rates', 'true_frames']
 class ApparentOfDate:
     """
     Apparent geocentric positions of a NativePlanetaryEvaluator's bodies in the true ecliptic and equinox of date.
@@ -194,6 +194,24 @@ def evaluate_states(evaluator: _kelda_native.IEvaluator, epochs: typing.Annotate
     Raises:
         ValueError: evaluator is None, epochs has more than one dimension, or the evaluator
             refuses an epoch.
+    """
+def lunar_mean_elements(jd_tt: typing.Annotated[numpy.typing.ArrayLike, numpy.float64]) -> numpy.typing.NDArray[numpy.float64]:
+    """
+    The Moon's mean node and mean perigee at TT epochs (Simon et al. 1994).
+    
+    The node is the Delaunay argument Omega; the perigee is L - l = F + Omega - l, a
+    longitude counted along the ecliptic to the mean node and from there along the mean
+    orbit. Both are referred to the mean equinox of date (no nutation).
+    
+    Args:
+        jd_tt: epochs, Julian days TT: a float or an array of any shape.
+    
+    Returns:
+        A new array of shape jd_tt.shape + (4,): the node's and the perigee's longitudes,
+        degrees in [0, 360), and their rates, degrees per day.
+    
+    Raises:
+        TypeError: jd_tt cannot be read as an array of floats.
     """
 def mean_obliquities(jd_tt: typing.Annotated[numpy.typing.ArrayLike, numpy.float64]) -> numpy.typing.NDArray[numpy.float64]:
     """

@@ -493,6 +493,14 @@ std::size_t NutationEpochCache::size() const {
     return entries_.size();
 }
 
+std::array<double, kNutationArgumentCount> nutation_fundamental_arguments(double t) {
+    return fundamental_arguments(t);
+}
+
+std::array<double, kNutationArgumentCount> nutation_fundamental_argument_rates(double t) {
+    return fundamental_argument_rates(t);
+}
+
 Vec3 apply_frame_bias(const Vec3& xyz) {
     constexpr double a = 3.3060414542221477e-8;
     constexpr double b = 8.056148938997159e-8;
