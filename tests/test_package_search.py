@@ -272,7 +272,7 @@ def test_pieces_equal_one_search(eph):
     (("mercury", datetime(2024, 1, 1), Y2025), {}, "naive datetime refused"),
     (("mercury", 2460310.5, 2460320.5), {}, "a Julian day needs its time scale"),
     (("mercury", 2460310.5, 2460320.5), {"scale": "tt", "step": 0.0}, "step must be a finite positive number"),
-    (("mercury", math.nan, 2460320.5), {"scale": "tt"}, "epoch must be finite"),
+    (("mercury", math.nan, 2460320.5), {"scale": "tt"}, "Julian day nan \\(tt\\) is not finite"),
     (("mercury", 2400000.5, 2460310.5), {"scale": "tt"}, "outside (descriptor|segment) coverage"),
 ])
 def test_search_errors(eph, args, kwargs, message):

@@ -123,9 +123,47 @@ def test_forms_of_when():
     (lambda: kel.jd_tt("2451545", scale="tt"), TypeError, "Julian day"),
     (lambda: kel.jd_tt(["x"], scale="tt"), TypeError, "Julian day"),
     (lambda: kel.jd_tt([datetime(2024, 1, 1, tzinfo=timezone.utc)], scale="utc"), TypeError, "datetimes"),
-    (lambda: kel.utc_datetime(1e12, scale="tt"), ValueError, "years 1 to 9999"),
+    (lambda: kel.utc_datetime(1e7, scale="tt"), ValueError, "years 1 to 9999"),
     (lambda: kel.utc_datetime(float("nan"), scale="tt"), ValueError, "finite"),
 ])
 def test_bad_input_is_refused_clearly(call, error, message):
     with pytest.raises(error, match=message):
         call()
+
+
+TIME_SCALE_FUNCTIONS = [kel.jd_tt, kel.jd_tdb, kel.jd_ut1, kel.jd_utc, kel.delta_t, kel.utc_datetime]
+EDGE = 1e8  # days from J2000.0 that the time scales take
+
+
+@pytest.mark.parametrize("function", TIME_SCALE_FUNCTIONS, ids=lambda f: f.__name__)
+@pytest.mark.parametrize("scale", timescales.SCALES)
+@pytest.mark.parametrize("when, found", [
+    (float("inf"), "is not finite"),
+    (float("-inf"), "is not finite"),
+    (float("nan"), "is not finite"),
+    (1e300, "is out of range"),  # UT1 overflowed to -inf here
+    (-1e154, "is out of range"),  # TT came out as +2.8e295
+    (2451545.0 + EDGE * (1 + 1e-15), "is out of range"),
+    (np.float64("inf"), "is not finite"),
+    (np.array([2451545.0, np.nan, np.inf]), r"2 of the 3 Julian days \(\w+\) are out of range or not finite, "
+                                            r"the first at index 1 \(nan\)"),
+    (np.array([[2451545.0, 2451546.0], [1e10, 2451547.0]]), r"the first at index \(1, 0\) \(10000000000\.0\)"),
+])
+def test_instants_that_are_not_finite_or_absurd_are_refused(function, scale, when, found):
+    # One rule for every function and scale: the message names the function,
+    # the offending day and what is taken.
+    with pytest.raises(ValueError, match=f"^{function.__name__}: .*{found}.*within 1e8 days"):
+        function(when, scale=scale)
+
+
+@pytest.mark.parametrize("source", timescales.SCALES)
+@pytest.mark.parametrize("target", timescales.SCALES)
+@pytest.mark.parametrize("days", [-EDGE, EDGE])
+def test_conversions_are_finite_and_invertible_to_the_edge_of_the_range(source, target, days):
+    convert = {"utc": kel.jd_utc, "ut1": kel.jd_ut1, "tt": kel.jd_tt, "tdb": kel.jd_tdb}
+    jd = 2451545.0 + days
+    there = convert[target](jd, scale=source)
+    assert np.isfinite(there)
+    if abs(there - 2451545.0) <= EDGE:
+        assert convert[source](there, scale=target) == pytest.approx(jd, abs=2e-8)  # one ulp at 1e8 days
+    assert np.isfinite(kel.delta_t(jd, scale=source))

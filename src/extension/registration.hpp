@@ -17,5 +17,7 @@ void register_arrays(py::module_& m);
 void register_apparent_evaluator(py::module_& m);
 // points.cpp: the Moon's mean node and perigee.
 void register_points(py::module_& m);
+// segment_choice.cpp: which of a body's segments serves an epoch.
+void register_segment_choice(py::module_& m);
 
 }  // namespace kelda::extension

@@ -10,7 +10,9 @@ Every function takes ``when`` in one of three forms:
 
 and returns a float for a single instant or a numpy array of the input's
 shape. Julian days are single doubles, as in the engine: about 40 µs of
-resolution today.
+resolution today. They must be finite and lie within 1e8 days (about 270,000
+years) of J2000.0, where every conversion is finite and undoes its partner;
+NaN, infinity and Julian days beyond that are refused with ValueError.
 
 UTC to TT goes through the shipped leap seconds (TT − UTC = 32.184 s + TAI −
 UTC) from 1972 on; a UTC Julian day is read with its day of 86 400 s, so the
@@ -247,8 +249,35 @@ def _as_jd(when: When, scale: str | None) -> tuple[float | FloatArray, str, bool
     return jd, scale, jd.ndim == 0
 
 
-def _convert(when: When, scale: str | None, target: str) -> float | FloatArray:
+# Julian days are taken within this many days of J2000.0 (about 270,000 years
+# either way). There every conversion is finite and undoes its partner to the
+# last bit of a double; beyond it the ΔT parabola outgrows the time itself (at
+# 1e10 days a UT1 round trip is off by 4.7 days, and UT1 overflows to -inf at
+# 1e300), and NaN or infinity name no instant at all.
+_MAX_DAYS_FROM_J2000 = 1e8
+_ACCEPTED = "time scales take finite Julian days within 1e8 days (about 270,000 years) of J2000.0"
+
+
+def _refuse_outside_range(name: str, jd: float | FloatArray, scale: str) -> None:
+    if isinstance(jd, float) or np.ndim(jd) == 0:
+        value = float(jd)
+        if not abs(value - JD_J2000) <= _MAX_DAYS_FROM_J2000:
+            what = "out of range" if math.isfinite(value) else "not finite"
+            raise ValueError(f"{name}: the Julian day {value!r} ({scale}) is {what}; {_ACCEPTED}")
+        return
+    days = np.asarray(jd)
+    bad = ~(np.abs(days - JD_J2000) <= _MAX_DAYS_FROM_J2000)
+    if bad.any():
+        first = np.argwhere(bad)[0]
+        where = int(first[0]) if len(first) == 1 else tuple(int(i) for i in first)
+        raise ValueError(f"{name}: {int(bad.sum())} of the {days.size} Julian days ({scale}) are out of range "
+                         f"or not finite, the first at index {where} ({float(days[tuple(first)])!r}); {_ACCEPTED}")
+
+
+def _convert(when: When, scale: str | None, target: str, name: str | None = None) -> float | FloatArray:
+    name = name or f"jd_{target}"
     jd, source, single = _as_jd(when, scale)
+    _refuse_outside_range(name, jd, source)
     if isinstance(jd, float):
         return jd if source == target else _SCALAR_FROM_TT[target](_SCALAR_TO_TT[source](jd))
     if source == target:
@@ -303,7 +332,7 @@ def delta_t(when: _dt.datetime | float, scale: str | None = None) -> float: ...
 def delta_t(when: npt.ArrayLike, scale: str | None = None) -> float | FloatArray: ...
 def delta_t(when: When, scale: str | None = None) -> float | FloatArray:
     """ΔT = TT − UT1 in seconds at ``when``."""
-    tt = np.asarray(_convert(when, scale, "tt"))
+    tt = np.asarray(_convert(when, scale, "tt", "delta_t"))
     ut1 = np.asarray(_FROM_TT["ut1"](tt))
     out = (tt - ut1) * SECONDS_PER_DAY
     return float(out) if out.ndim == 0 else out
@@ -314,11 +343,9 @@ def utc_datetime(when: When, scale: str | None = None) -> _dt.datetime:
 
     A UTC Julian day inside an inserted leap second reads as the second before it.
     """
-    jd = _convert(when, scale, "utc")
+    jd = _convert(when, scale, "utc", "utc_datetime")
     if not isinstance(jd, float):
         raise TypeError("utc_datetime takes one instant; convert arrays one by one")
-    if not np.isfinite(jd):
-        raise ValueError("utc_datetime needs a finite Julian day")
     days = jd - JD_J2000
     whole = int(np.floor(days))
     micro = round((days - whole) * SECONDS_PER_DAY * 1e6)

@@ -10,7 +10,7 @@ import collections.abc
 import numpy
 import numpy.typing
 import typing
-__all__: list[str] = ['ApparentEvaluator', 'ApparentOfDate', 'JUPITER_DEFLECTION_KM', 'SATURN_DEFLECTION_KM', 'SUN_DEFLECTION_KM', 'SegmentChainEvaluator', 'bias_precession_matrices', 'evaluate_states', 'lunar_mean_elements', 'mean_obliquities', 'nutation_and_obliquity', 'nutation_matrices', 'nutation_with_rates', 'true_frames']
+__all__: list[str] = ['ApparentEvaluator', 'ApparentOfDate', 'JUPITER_DEFLECTION_KM', 'SATURN_DEFLECTION_KM', 'SUN_DEFLECTION_KM', 'SegmentChainEvaluator', 'bias_precession_matrices', 'evaluate_states', 'lunar_mean_elements', 'mean_obliquities', 'nutation_and_obliquity', 'nutation_matrices', 'nutation_with_rates', 'serving_segment', 'true_frames']
 class ApparentOfDate:
     """
     Apparent geocentric positions of a NativePlanetaryEvaluator's bodies in the true ecliptic and equinox of date.
@@ -32,10 +32,14 @@ class ApparentOfDate:
                 (start_i, end_i, data_type) of the kernel, in the evaluator's fixed order.
             body_specs: for each body name ("Sun", "Moon", "Mercury", ... "Pluto"), the list of
                 segment keys that sum to its barycentric position.
+            Where a kernel splits a route's coverage into several segments, the route (or the link
+            of a body's list) is the list of their keys in file order instead of one key; each
+            evaluation uses the last of them that covers its epoch, as NAIF readers do.
             row_dtype: the numpy structured dtype of the rows (kelda_native.APPARENT_DTYPE).
         
         Raises:
-            ValueError: evaluator is None, or a segment key is not three integers.
+            ValueError: evaluator is None, a segment key is not three integers, or a route lists
+                no keys.
             TypeError: an argument has the wrong type.
         """
     def table(self, bodies: collections.abc.Sequence[str], jd_tt: typing.SupportsFloat | typing.SupportsIndex, step_days: typing.SupportsFloat | typing.SupportsIndex) -> numpy.ndarray:
@@ -276,6 +280,25 @@ def nutation_with_rates(jd_tt: typing.Annotated[numpy.typing.ArrayLike, numpy.fl
     Raises:
         TypeError: jd_tt cannot be read as an array of floats.
         RuntimeError: the nutation series is not registered.
+    """
+def serving_segment(coverages: collections.abc.Sequence[tuple[typing.SupportsFloat | typing.SupportsIndex, typing.SupportsFloat | typing.SupportsIndex]], jd_tdb: typing.SupportsFloat | typing.SupportsIndex) -> int | None:
+    """
+    Which of a body's segments serves an epoch: the rule of every evaluator of this package.
+    
+    A kernel may cover one body (relative to one centre) with several segments, as JPL's long
+    ephemerides do; the segment that serves an epoch is the last one in file order whose
+    inclusive coverage holds it (later segments have priority, as in NAIF's readers).
+    
+    Args:
+        coverages: the segments' (start, end) coverages, Julian days TDB, in file order.
+        jd_tdb: the epoch, Julian day TDB.
+    
+    Returns:
+        The index of the serving segment in coverages, or None when none covers the epoch
+        (or it is not a number).
+    
+    Raises:
+        TypeError: coverages is not a sequence of pairs of floats.
     """
 def true_frames(jd_tt: typing.Annotated[numpy.typing.ArrayLike, numpy.float64]) -> tuple[numpy.typing.NDArray[numpy.float64], numpy.typing.NDArray[numpy.float64]]:
     """

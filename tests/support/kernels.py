@@ -170,12 +170,9 @@ _DE421_BARYCENTRIC = [
 ]
 
 
-def build_de421_spk(path: str | os.PathLike) -> Path:
-    """Write DE421 as NAIF distributes it: barycentres and the Sun relative to the
-    solar-system barycentre, the Earth and the Moon relative to the Earth-Moon
-    barycentre (split from the geocentric Moon with the ephemeris' Earth/Moon mass
-    ratio), and Mercury, Venus and Mars relative to their barycentres (at zero offset:
-    the ephemeris treats those planets as their systems' barycentres)."""
+def _de421_segments() -> tuple[float, float, list[tuple[int, int, np.ndarray, str]]]:
+    """DE421's coverage (seconds TDB past J2000) and its segments as (target, center,
+    coefficients (records, 3, degree + 1), name), in the order NAIF distributes them."""
     import de421
 
     folder = Path(de421.__file__).parent
@@ -185,21 +182,64 @@ def build_de421_spk(path: str | os.PathLike) -> Path:
     emrat = float(constants[b"EMRAT"])
     init_s = (start_jd - J2000_JD) * SECONDS_PER_DAY
     end_s = (end_jd - J2000_JD) * SECONDS_PER_DAY
-
-    def segment(target: int, center: int, coefficients: np.ndarray, name: str) -> Array:
-        intlen = (end_s - init_s) / coefficients.shape[0]
-        return spk_array(target, center, 1, 2, init_s, end_s, chebyshev_words(init_s, intlen, coefficients),
-                         name.encode())
-
-    arrays = [segment(target, 0, np.load(folder / f"jpl-{body}.npy"), f"DE421 {body}")
-              for body, target in _DE421_BARYCENTRIC]
+    segments = [(target, 0, np.load(folder / f"jpl-{body}.npy"), f"DE421 {body}")
+                for body, target in _DE421_BARYCENTRIC]
     moon_geocentric = np.load(folder / "jpl-moon.npy")
-    arrays.append(segment(301, 3, moon_geocentric * (emrat / (1.0 + emrat)), "DE421 moon"))
-    arrays.append(segment(399, 3, moon_geocentric * (-1.0 / (1.0 + emrat)), "DE421 earth"))
+    segments.append((301, 3, moon_geocentric * (emrat / (1.0 + emrat)), "DE421 moon"))
+    segments.append((399, 3, moon_geocentric * (-1.0 / (1.0 + emrat)), "DE421 earth"))
     for planet, barycentre in ((199, 1), (299, 2), (499, 4)):
-        arrays.append(segment(planet, barycentre, np.zeros((1, 3, 3)), f"DE421 {planet}"))
+        segments.append((planet, barycentre, np.zeros((1, 3, 3)), f"DE421 {planet}"))
+    return init_s, end_s, segments
+
+
+def _write_atomically(path: str | os.PathLike, arrays: list[Array], internal_name: bytes) -> Path:
     path = Path(path)
     tmp = path.with_name(path.name + f".{os.getpid()}.tmp")
-    write_spk(tmp, arrays, internal_name=b"DE421 from the de421 package")
+    write_spk(tmp, arrays, internal_name=internal_name)
     os.replace(tmp, path)
     return path
+
+
+def build_de421_spk(path: str | os.PathLike) -> Path:
+    """Write DE421 as NAIF distributes it: barycentres and the Sun relative to the
+    solar-system barycentre, the Earth and the Moon relative to the Earth-Moon
+    barycentre (split from the geocentric Moon with the ephemeris' Earth/Moon mass
+    ratio), and Mercury, Venus and Mars relative to their barycentres (at zero offset:
+    the ephemeris treats those planets as their systems' barycentres)."""
+    init_s, end_s, segments = _de421_segments()
+    arrays = []
+    for target, center, coefficients, name in segments:
+        intlen = (end_s - init_s) / coefficients.shape[0]
+        arrays.append(spk_array(target, center, 1, 2, init_s, end_s, chebyshev_words(init_s, intlen, coefficients),
+                                name.encode()))
+    return _write_atomically(path, arrays, b"DE421 from the de421 package")
+
+
+def build_split_de421_spk(path: str | os.PathLike, split_jd: float, later_first: bool = False,
+                          split: tuple[int, ...] = (3, 301)) -> Path:
+    """DE421 as build_de421_spk writes it, but with the targets in ``split`` (the
+    Earth-Moon barycentre and the Moon by default) each cut into two consecutive
+    segments at split_jd (TDB), as JPL's long ephemerides cover a body: the records
+    before the split, then those after, sharing the split epoch. split_jd must fall
+    on a record boundary of each cut target. With later_first the later segment of
+    each pair comes first in the file."""
+    init_s, end_s, segments = _de421_segments()
+    split_s = (split_jd - J2000_JD) * SECONDS_PER_DAY
+    arrays = []
+    for target, center, coefficients, name in segments:
+        intlen = (end_s - init_s) / coefficients.shape[0]
+        if target not in split:
+            arrays.append(spk_array(target, center, 1, 2, init_s, end_s,
+                                    chebyshev_words(init_s, intlen, coefficients), name.encode()))
+            continue
+        k = (split_s - init_s) / intlen
+        if k != round(k) or not 0 < k < coefficients.shape[0]:
+            raise ValueError(f"{split_jd} is not inside DE421 on a record boundary of {name}")
+        k = int(round(k))
+        cut_s = init_s + k * intlen
+        pair = [spk_array(target, center, 1, 2, init_s, cut_s, chebyshev_words(init_s, intlen, coefficients[:k]),
+                          f"{name} before".encode()),
+                spk_array(target, center, 1, 2, cut_s, end_s, chebyshev_words(cut_s, intlen, coefficients[k:]),
+                          f"{name} after".encode())]
+        arrays.extend(reversed(pair) if later_first else pair)
+    return _write_atomically(path, arrays, b"DE421 split in time")
