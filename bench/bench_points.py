@@ -1,5 +1,5 @@
-"""Lunar nodes and apogees on a million epochs in one array call, against
-pyswisseph's calc point by point (timed on a sample, reported per point)."""
+"""Lunar nodes, apogees and ayanamsas on a million epochs in one array call,
+against pyswisseph point by point (timed on a sample, reported per point)."""
 
 import numpy as np
 
@@ -28,4 +28,21 @@ def run() -> None:
         report(f"{name} with speed, 1e6 epochs in one call, per point, vs pyswisseph calc (goal 1x)",
                best_time(ours, repeat=2) / jd.size, best_time(theirs, repeat=2) / sample.size, "pyswisseph",
                goal=1.0)
+
+    swe.set_sid_mode(swe.SIDM_LAHIRI)
+
+    def theirs_mean():
+        for t in sample:
+            swe.get_ayanamsa(t)
+
+    def theirs_true():
+        for t in sample:
+            swe.get_ayanamsa_ex(t, 0)
+
+    report("ayanamsa lahiri mean, 1e6 epochs in one call, per point, vs pyswisseph get_ayanamsa (goal 1x)",
+           best_time(lambda: kel.ayanamsa(jd, "lahiri", scale="tt", nutation=False), repeat=2) / jd.size,
+           best_time(theirs_mean, repeat=2) / sample.size, "pyswisseph", goal=1.0)
+    report("ayanamsa lahiri true, 1e6 epochs in one call, per point, vs pyswisseph get_ayanamsa_ex (goal 1x)",
+           best_time(lambda: kel.ayanamsa(jd, "lahiri", scale="tt"), repeat=2) / jd.size,
+           best_time(theirs_true, repeat=2) / sample.size, "pyswisseph", goal=1.0)
     eph.close()

@@ -71,6 +71,7 @@ import _kelda_native_ext as _ext
 from ._data import ensure_ready
 from .ephemeris import SPEED_STEP_DAYS, Ephemeris
 from .frames import mean_ecliptic_of_date_matrix
+from .sidereal import Zodiac, sidereal_offset
 from .timescales import FloatArray, When, jd_tdb, jd_tt
 
 __all__ = ["LunarNode", "LunarApogee", "lunar_node", "lunar_apogee", "EARTH_MOON_GM_KM3_S2",
@@ -245,7 +246,7 @@ def _osculating_of_date(ephem: Ephemeris, tt: FloatArray, gm_km3_s2: float | Non
 
 
 def lunar_node(ephem: Ephemeris | None, when: When, kind: str = "true", *, scale: str | None = None,
-               gm_km3_s2: float | None = None) -> LunarNode:
+               gm_km3_s2: float | None = None, zodiac: Zodiac = "tropical") -> LunarNode:
     """The Moon's north and south nodes at ``when``: longitudes and their daily speed.
 
     ``ephem``: the :class:`Ephemeris` whose geocentric Moon defines the true
@@ -260,6 +261,9 @@ def lunar_node(ephem: Ephemeris | None, when: When, kind: str = "true", *, scale
     ``gm_km3_s2``: the gravitational parameter of the osculating orbit, the
     Earth's plus the Moon's; by default that of the kernel's ephemeris
     (:data:`EARTH_MOON_GM_KM3_S2`). The node does not depend on it.
+    ``zodiac``: "tropical" (default), the name of a sidereal zodiac of
+    :data:`AYANAMSAS` or an :class:`Ayanamsa`: the longitudes and the speed
+    then have the true ayanamsa and its rate subtracted.
 
     Returns a :class:`LunarNode`; its fields are floats for one instant or
     arrays of ``when``'s shape. The longitudes are degrees in [0, 360) in the
@@ -278,13 +282,15 @@ def lunar_node(ephem: Ephemeris | None, when: When, kind: str = "true", *, scale
         speed = node_rate + dpsi_rate
     else:
         raise ValueError(f"unknown lunar node kind {kind!r}: choose 'true' or 'mean'")
-    north = _wrap(node + dpsi)
+    offset, offset_rate = sidereal_offset(zodiac, tt, dpsi, dpsi_rate)
+    north = _wrap(node + dpsi - offset)
+    speed = speed - offset_rate
     return LunarNode(_out(tt, single), _out(north, single), _out(_wrap(north + 180.0), single),
                      _out(speed, single), kind)
 
 
 def lunar_apogee(ephem: Ephemeris | None, when: When, kind: str = "mean", *, scale: str | None = None,
-                 gm_km3_s2: float | None = None) -> LunarApogee:
+                 gm_km3_s2: float | None = None, zodiac: Zodiac = "tropical") -> LunarApogee:
     """The lunar apogee, Black Moon Lilith, at ``when``.
 
     ``ephem``: the :class:`Ephemeris` whose geocentric Moon defines the
@@ -301,6 +307,9 @@ def lunar_apogee(ephem: Ephemeris | None, when: When, kind: str = "mean", *, sca
     ``gm_km3_s2``: the gravitational parameter of the osculating orbit, the
     Earth's plus the Moon's; by default that of the kernel's ephemeris
     (:data:`EARTH_MOON_GM_KM3_S2`).
+    ``zodiac``: "tropical" (default), the name of a sidereal zodiac of
+    :data:`AYANAMSAS` or an :class:`Ayanamsa`: the longitudes and the speed
+    then have the true ayanamsa and its rate subtracted.
 
     Returns a :class:`LunarApogee` whose fields are floats for one instant or
     arrays of ``when``'s shape: longitude (degrees in [0, 360)) and latitude
@@ -329,5 +338,7 @@ def lunar_apogee(ephem: Ephemeris | None, when: When, kind: str = "mean", *, sca
         speed = apogee_rate + dpsi_rate
     else:
         raise ValueError(f"unknown lunar apogee kind {kind!r}: choose 'mean' or 'osculating'")
-    return LunarApogee(_out(tt, single), _out(_wrap(lon + dpsi), single), _out(cast(FloatArray, lat), single),
-                       _out(dist, single), _out(speed, single), _out(_wrap(orbit + dpsi), single), kind)
+    offset, offset_rate = sidereal_offset(zodiac, tt, dpsi, dpsi_rate)
+    return LunarApogee(_out(tt, single), _out(_wrap(lon + dpsi - offset), single), _out(cast(FloatArray, lat), single),
+                       _out(dist, single), _out(speed - offset_rate, single), _out(_wrap(orbit + dpsi - offset), single),
+                       kind)
