@@ -52,12 +52,10 @@ def apparent_longitude(state):
 
 # --- the native evaluator ---------------------------------------------------
 
-# The Moon's rate is looser: its light time is taken between barycentric
-# positions, which move 30 km/s, at epochs rounded to 40 us (a Julian day in
-# one double), and that leaves ~0.3 mas of jitter over the derivative's step.
-# The planets' bound covers the truncation of the reference's difference.
+# The rates' bound covers the truncation of the reference's difference (the
+# rates' own comparison, to 1e-7 degree per day, is in test_apparent_rate.py).
 @pytest.mark.parametrize("body, tolerance_mas, rate_tolerance", [
-    ("sun", 1.0, 2e-6), ("moon", 5.0, 2e-4), ("mercury", 1.0, 2e-6), ("mars", 1.0, 2e-6),
+    ("sun", 1.0, 2e-6), ("moon", 5.0, 2e-6), ("mercury", 1.0, 2e-6), ("mars", 1.0, 2e-6),
     ("jupiter barycenter", 1.0, 2e-6)])
 def test_apparent_evaluator_matches_skyfield_place_and_rate(eph, sky, body, tolerance_mas, rate_tolerance):
     from kelda_native.search import apparent_evaluator
