@@ -104,6 +104,39 @@ def test_one_instant_and_arrays_take_the_same_path(source, target):
     assert np.max(np.abs(as_array - one_by_one)) <= 1e-9 * SECOND
 
 
+def test_instants_through_a_leap_second_read_as_skyfield_reads_them():
+    api = pytest.importorskip("skyfield.api")
+    ts = api.load.timescale(builtin=True)
+    # 2016-12-31 23:59:58 to 2017-01-01 00:00:01.5 UTC in eighths of a second, 23:59:60 included.
+    seconds = np.arange(58.0, 62.5, 0.125)
+    t = ts.utc(2016, 12, 31, 23, 59, seconds)
+    ours = [kel.utc_datetime(float(tt), scale="tt") for tt in t.tt]
+    theirs = t.utc_datetime()
+    assert max(abs((a - b).total_seconds()) for a, b in zip(ours, theirs)) < JD_ULP_S
+    inside = (seconds >= 60.0) & (seconds < 61.0)
+    assert [d.fold for d in ours] == inside.astype(int).tolist()
+    assert all(d.second == 59 and d.day == 31 for d, leap in zip(ours, inside) if leap)
+    # Read back with the leap second restored (the fold inside it, a whole second after it),
+    # the instants run forward in their true steps: nothing runs back.
+    restored = np.array([(d - ours[0]).total_seconds() + (d.fold or d.year == 2017) for d in ours])
+    assert np.max(np.abs(np.diff(restored) - 0.125)) < JD_ULP_S
+
+
+def test_every_leap_second_reads_as_the_second_before_it():
+    epochs, seconds = kel._data.leap_second_table()
+    for epoch, before, after in zip(epochs[1:], seconds[:-1], seconds[1:]):
+        assert after == before + 1.0
+        # Half-way through 23:59:60 of the day before the step, as TT.
+        tt = epoch + (before + timescales.TT_MINUS_TAI_S + 0.5) / 86400.0
+        d = kel.utc_datetime(tt, scale="tt")
+        expected = datetime.fromordinal(int(epoch - 1721424.5) - 1).replace(
+            hour=23, minute=59, second=59, microsecond=500000, tzinfo=timezone.utc)
+        assert abs((d - expected).total_seconds()) < JD_ULP_S and d.fold == 1
+        assert kel.utc_datetime(tt + 1.0 / 86400.0, scale="tt").fold == 0
+        # The Julian day reads the same second before the step.
+        assert abs(kel.jd_utc(tt, scale="tt") - (epoch - 0.5 / 86400.0)) < JD_ULP_S / 86400.0
+
+
 def test_forms_of_when():
     jd = kel.jd_tt(2460000.5, scale="utc")
     assert isinstance(jd, float)

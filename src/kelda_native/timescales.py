@@ -16,7 +16,10 @@ NaN, infinity and Julian days beyond that are refused with ValueError.
 
 UTC to TT goes through the shipped leap seconds (TT − UTC = 32.184 s + TAI −
 UTC) from 1972 on; a UTC Julian day is read with its day of 86 400 s, so the
-offset changes at 0h of the day after a leap second. Before 1972, and for UT1
+offset changes at 0h of the day after a leap second. Such a day has no Julian
+day for an instant inside its inserted leap second (23:59:60): the instant
+reads as the second before it, 23:59:59.xx, as skyfield's ``utc_datetime``
+reads it. Before 1972, and for UT1
 at any date, ΔT = TT − UT1 comes from the model of :mod:`kelda_native._deltat`
 (the Espenak–Meeus polynomials before 1972; UT1 = UTC, within 0.9 s, while the
 leap seconds run). TDB − TT is the NAIF expression the engine uses
@@ -111,12 +114,25 @@ def _utc_to_tt(jd: FloatArray) -> FloatArray:
     return jd + offset / SECONDS_PER_DAY
 
 
-def _tt_to_utc(jd: FloatArray) -> FloatArray:
+def _steps_tai() -> FloatArray:
+    """TAI Julian days from which each TAI − UTC of the table is read back.
+
+    A step is the UTC midnight plus its offset, except that an inserted leap
+    second (the offset growing) starts the new offset one second early, at
+    the leap second's own start: an instant inside 23:59:60 then reads as
+    23:59:59 plus its fraction instead of running on into the next day and
+    back.
+    """
     epochs, seconds = leap_second_table()
+    earlier = np.concatenate([seconds[:1], seconds[:-1]])
+    steps: FloatArray = epochs + np.minimum(seconds, earlier) / SECONDS_PER_DAY
+    return steps
+
+
+def _tt_to_utc(jd: FloatArray) -> FloatArray:
+    _, seconds = leap_second_table()
     tai = jd - TT_MINUS_TAI_S / SECONDS_PER_DAY
-    # The steps as TAI instants: the UTC midnight of each step plus its new offset.
-    steps_tai = epochs + seconds / SECONDS_PER_DAY
-    k = np.searchsorted(steps_tai, tai, side="right") - 1
+    k = np.searchsorted(_steps_tai(), tai, side="right") - 1
     utc_leap = tai - seconds[np.maximum(k, 0)] / SECONDS_PER_DAY
     return np.where(k >= 0, utc_leap, _tt_to_ut1_model(jd))
 
@@ -148,7 +164,7 @@ _FROM_TT: dict[str, _ArrayConversion] = {"tt": lambda jd: jd, "tdb": _tt_to_tdb,
 @cache
 def _scalar_tables() -> tuple[list[float], list[float], list[float], float]:
     epochs, seconds = leap_second_table()
-    steps_tai = (epochs + seconds / SECONDS_PER_DAY).tolist()
+    steps_tai = _steps_tai().tolist()
     last_leap_era_tt = JD_J2000 + (_UT1_EQUALS_UTC_UNTIL - 2000.0) * 365.25
     return epochs.tolist(), seconds.tolist(), steps_tai, last_leap_era_tt
 
@@ -338,19 +354,32 @@ def delta_t(when: When, scale: str | None = None) -> float | FloatArray:
     return float(out) if out.ndim == 0 else out
 
 
+def _inside_leap_second(jd_tt: float) -> bool:
+    """Whether a TT instant falls inside an inserted leap second (23:59:60 UTC)."""
+    epochs, seconds, steps_tai, _ = _scalar_tables()
+    tai = jd_tt - TT_MINUS_TAI_S / SECONDS_PER_DAY
+    k = bisect.bisect_right(steps_tai, tai) - 1
+    return k > 0 and seconds[k] > seconds[k - 1] and tai < epochs[k] + seconds[k] / SECONDS_PER_DAY
+
+
 def utc_datetime(when: When, scale: str | None = None) -> _dt.datetime:
     """The UTC instant of ``when`` as a timezone-aware datetime (to the microsecond).
 
-    A UTC Julian day inside an inserted leap second reads as the second before it.
+    A datetime cannot hold 23:59:60: an instant inside an inserted leap second
+    reads as the second before it (2016-12-31 23:59:59.25 for 23:59:60.25, as
+    skyfield's ``utc_datetime`` reads it), marked with ``fold=1`` as the second
+    reading of that wall-clock second. ``fold`` does not take part in
+    comparisons; instants on either side of the leap second read in order.
     """
     jd = _convert(when, scale, "utc", "utc_datetime")
     if not isinstance(jd, float):
         raise TypeError("utc_datetime takes one instant; convert arrays one by one")
+    fold = int(_inside_leap_second(float(_convert(when, scale, "tt", "utc_datetime"))))
     days = jd - JD_J2000
     whole = int(np.floor(days))
     micro = round((days - whole) * SECONDS_PER_DAY * 1e6)
     base = _dt.datetime(2000, 1, 1, 12, tzinfo=_dt.timezone.utc)
     try:
-        return base + _dt.timedelta(days=whole, microseconds=micro)
+        return (base + _dt.timedelta(days=whole, microseconds=micro)).replace(fold=fold)
     except OverflowError as exc:
         raise ValueError("the instant lies outside the years 1 to 9999 that datetime holds") from exc

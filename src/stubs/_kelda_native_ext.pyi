@@ -9,8 +9,9 @@ import _kelda_native
 import collections.abc
 import numpy
 import numpy.typing
+import os
 import typing
-__all__: list[str] = ['ApparentEvaluator', 'ApparentOfDate', 'JUPITER_DEFLECTION_KM', 'SATURN_DEFLECTION_KM', 'SUN_DEFLECTION_KM', 'SegmentChainEvaluator', 'bias_precession_matrices', 'evaluate_states', 'lunar_mean_elements', 'mean_obliquities', 'nutation_and_obliquity', 'nutation_matrices', 'nutation_with_rates', 'serving_segment', 'true_frames']
+__all__: list[str] = ['ApparentEvaluator', 'ApparentOfDate', 'JUPITER_DEFLECTION_KM', 'SATURN_DEFLECTION_KM', 'SUN_DEFLECTION_KM', 'SegmentChainEvaluator', 'bias_precession_matrices', 'evaluate_states', 'load_spk_difference_segment', 'lunar_mean_elements', 'mean_obliquities', 'nutation_and_obliquity', 'nutation_matrices', 'nutation_with_rates', 'serving_segment', 'true_frames']
 class ApparentOfDate:
     """
     Apparent geocentric positions of a NativePlanetaryEvaluator's bodies in the true ecliptic and equinox of date.
@@ -198,6 +199,39 @@ def evaluate_states(evaluator: _kelda_native.IEvaluator, epochs: typing.Annotate
     Raises:
         ValueError: evaluator is None, epochs has more than one dimension, or the evaluator
             refuses an epoch.
+    """
+def load_spk_difference_segment(path: str | os.PathLike[str], start_i: typing.SupportsInt | typing.SupportsIndex, end_i: typing.SupportsInt | typing.SupportsIndex, data_type: typing.SupportsInt | typing.SupportsIndex) -> _kelda_native.SpkSegmentEvaluator:
+    """
+    Read an SPK segment of type 1 or 21 (modified difference arrays) into an evaluator.
+    
+    Horizons delivers the ephemerides of asteroids and comets in these types; the
+    engine's own kernel handle reads types 2, 3 and 13. The segment is read whole
+    and checked (every descriptor and record bound, finite values, increasing
+    epochs, integration orders within the record's size); the file is not kept
+    open.
+    
+    Args:
+        path: the kernel file (str or os.PathLike), a DAF/SPK file.
+        start_i: initial word address of the segment's data (from its descriptor).
+        end_i: final word address of the segment's data.
+        data_type: 1 or 21.
+    
+    Returns:
+        an _kelda_native.SpkSegmentEvaluator: epochs are Julian days TDB within the
+        descriptor's coverage, positions km relative to the segment's centre in its
+        frame, velocities km/day (as for types 2 and 13), also from
+        position_and_velocity. It chains with the engine's segments
+        (SegmentChainEvaluator).
+    
+    Raises:
+        ValueError: data_type is not 1 or 21; no descriptor has these addresses and
+            type ("SPK segment payload has no matching descriptor coverage"); the
+            coverage or the payload is invalid ("SpkSegmentEvaluator: ...").
+        RuntimeError: the file cannot be read, is not an SPK kernel, or the
+            segment's trailer or length does not fit its descriptor or the file
+            ("invalid SPK difference array sizing", "SPK difference array length
+            does not match descriptor bounds", "failed to read SPK difference array
+            payload", ...).
     """
 def lunar_mean_elements(jd_tt: typing.Annotated[numpy.typing.ArrayLike, numpy.float64]) -> numpy.typing.NDArray[numpy.float64]:
     """

@@ -1,9 +1,9 @@
 """A small writer of NAIF DAF kernels for tests, benchmarks and the demonstration.
 
 It writes the container (file record, summary and name records, payload words)
-in either byte order and in the old "NAIF/DAF" style, and lays out SPK type 2,
-3 and 13 and PCK type 2 payloads as the NAIF toolkit does, so that independent
-readers (jplephem, CSPICE) can check what it writes.
+in either byte order and in the old "NAIF/DAF" style, and lays out SPK type 1,
+2, 3, 13 and 21 and PCK type 2 payloads as NAIF's SPK documentation describes
+them, so that independent readers (jplephem, CSPICE) can check what it writes.
 """
 
 from __future__ import annotations
@@ -140,6 +140,46 @@ def type13_words(epochs_s: np.ndarray, states: np.ndarray, window_size: int) -> 
     n = len(epochs_s)
     directory = epochs_s[99 : n - 1 : 100]
     return np.concatenate([states.ravel(), epochs_s, directory, [float(window_size - 1), float(n)]])
+
+
+def difference_array_words(records: np.ndarray, data_type: int) -> np.ndarray:
+    """Type 1 or 21 payload from difference lines shaped (n, 4 * maxdim + 11): the records,
+    their final epochs (each record's first word), the directory of every 100th final epoch,
+    then (type 21 only) MAXDIM, and n."""
+    records = np.asarray(records, dtype=np.float64)
+    n, size = records.shape
+    max_dim = (size - 11) // 4
+    assert size == 4 * max_dim + 11 and (data_type == 21 or max_dim == 15)
+    epochs = records[:, 0]
+    directory = epochs[99::100][: n // 100]
+    trailer = [float(max_dim), float(n)] if data_type == 21 else [float(n)]
+    return np.concatenate([records.ravel(), epochs, directory, trailer])
+
+
+def difference_lines(rng: np.random.Generator, n: int, max_dim: int, first_end_s: float, step_s: float,
+                     orders: tuple[int, int] = (1, None)) -> np.ndarray:
+    """n random but well-formed difference lines ending at first_end_s, first_end_s + step_s, ...
+
+    Each line: TL, the stepsizes G (increasing sums of steps near step_s / 4), a
+    reference state near an asteroid's (km, km/s), the differences of an
+    acceleration (km/s^2, falling with order), KQMAX1 and the orders KQ (drawn from
+    ``orders``, at most max_dim - 1), with KQMAX1 one more than the highest order.
+    """
+    lo, hi = orders
+    hi = max_dim - 1 if hi is None else hi
+    out = np.zeros((n, 4 * max_dim + 11))
+    for k in range(n):
+        line = out[k]
+        line[0] = first_end_s + k * step_s
+        line[1 : 1 + max_dim] = np.cumsum(rng.uniform(0.15, 0.35, max_dim) * step_s)
+        state = np.concatenate([rng.normal(size=3) * 3e8, rng.normal(size=3) * 15.0])
+        line[1 + max_dim : 7 + max_dim] = state[[0, 3, 1, 4, 2, 5]]  # x, vx, y, vy, z, vz
+        scale = 1e-6 * 0.3 ** np.arange(max_dim)
+        line[7 + max_dim : 7 + 4 * max_dim] = (rng.normal(size=(3, max_dim)) * scale).ravel()
+        kq = rng.integers(lo, hi + 1, size=3)
+        line[7 + 4 * max_dim] = kq.max() + 1
+        line[8 + 4 * max_dim : 11 + 4 * max_dim] = kq
+    return out
 
 
 def spk_array(target: int, center: int, frame: int, data_type: int, start_s: float, end_s: float,
