@@ -36,8 +36,8 @@ def test_utc_to_tt_and_tdb_agree_with_erfa_on_arrays():
     assert np.max(np.abs((tt - tt1) - tt2)) < JD_ULP_S * SECOND
     tdb = kel.jd_tdb(jd, scale="utc")
     dtdb = erfa.dtdb(tt1, tt2, 0.0, 0.0, 0.0, 0.0)
-    # NAIF's one-term TDB - TT is within about 30 µs of the full series.
-    assert np.max(np.abs(((tdb - tt1) - tt2) / SECOND - dtdb)) < 3e-5 + JD_ULP_S
+    # NAIF's one-term TDB - TT is within 40 µs of the full series (see test_tdb_minus_tt).
+    assert np.max(np.abs(((tdb - tt1) - tt2) / SECOND - dtdb)) < 4.1e-5 + JD_ULP_S
 
 
 @pytest.mark.parametrize("when", [
@@ -154,6 +154,9 @@ def test_forms_of_when():
     (lambda: kel.jd_tt(2451545.0, scale="TAI"), ValueError, "unknown time scale 'TAI'"),
     (lambda: kel.jd_tt(datetime(2024, 1, 1, tzinfo=timezone.utc), scale="tt"), ValueError, "UTC instant"),
     (lambda: kel.jd_tt("2451545", scale="tt"), TypeError, "Julian day"),
+    # A string is refused as a string, whatever the scale, saying what is taken instead.
+    (lambda: kel.jd_tt("2024-04-08T18:17:00+00:00"), TypeError,
+     "timezone-aware datetime.*strings are not read as times.*fromisoformat"),
     (lambda: kel.jd_tt(["x"], scale="tt"), TypeError, "Julian day"),
     (lambda: kel.jd_tt([datetime(2024, 1, 1, tzinfo=timezone.utc)], scale="utc"), TypeError, "datetimes"),
     (lambda: kel.utc_datetime(1e7, scale="tt"), ValueError, "years 1 to 9999"),

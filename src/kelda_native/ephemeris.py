@@ -22,7 +22,7 @@ import _kelda_native_ext
 
 from ._data import ensure_ready
 from .sidereal import Zodiac, sidereal_offset
-from .timescales import jd_tdb, jd_tt
+from .timescales import WHEN_ACCEPTED, jd_tdb, jd_tt
 
 if TYPE_CHECKING:
     from .timescales import When
@@ -101,7 +101,11 @@ class Ephemeris:
         if not isinstance(self._path, str):
             self._path = os.fsdecode(self._path)
         if not os.path.isfile(self._path):
-            raise FileNotFoundError(f"no SPK kernel at {self._path!r}")
+            raise FileNotFoundError(
+                f"no SPK kernel at {self._path!r}: give the path of an SPK kernel file (JPL's planetary ephemerides,"
+                " de440s.bsp or de421.bsp for instance, come from"
+                " https://naif.jpl.nasa.gov/pub/naif/generic_kernels/spk/planets/), or try the sample DE421:"
+                " Ephemeris(kelda_native.samples.de421_kernel()), which needs the de421 package (pip install de421)")
         self._handle = _kelda_native.open_spk_kernel(self._path)
         self._lock = threading.Lock()
         self._segments = self._read_segments()
@@ -371,7 +375,7 @@ class Ephemeris:
         if when is None and bodies is not None and not _is_body_list(bodies):
             bodies, when = None, cast("When", bodies)  # eph.apparent(datetime): not a list of names
         if when is None:
-            raise TypeError("apparent() needs when: a timezone-aware datetime or a Julian day with its scale")
+            raise TypeError(f"apparent() needs when: {WHEN_ACCEPTED}")
         names = PLANETS if bodies is None else [_planet_name(b) for b in _as_list(bodies)]
         # A TT Julian day needs no conversion (numpy's float64 is a float too).
         tt = float(when) if scale == "tt" and isinstance(when, float) else jd_tt(when, scale)

@@ -23,7 +23,10 @@ reads it. Before 1972, and for UT1
 at any date, ΔT = TT − UT1 comes from the model of :mod:`kelda_native._deltat`
 (the Espenak–Meeus polynomials before 1972; UT1 = UTC, within 0.9 s, while the
 leap seconds run). TDB − TT is the NAIF expression the engine uses
-(0.001657 s · sin(M + 0.01671 sin M)), within about 30 µs of the full series.
+(0.001657 s · sin(M + 0.01671 sin M)): it differs from the full series
+(ERFA's ``dtdb`` at the geocentre) by at most 40 µs from 1900 to 2100 and
+53 µs from 1600 to 2500, 17 µs rms; a Julian day in one double adds up to
+20 µs of rounding.
 
 Examples
 --------
@@ -231,6 +234,18 @@ def _datetime_jd_utc(when: _dt.datetime) -> float:
     return JD_J2000 + delta.days + (delta.seconds + delta.microseconds * 1e-6) / SECONDS_PER_DAY
 
 
+# What every function of the package takes as a time, in the words of every refusal.
+WHEN_ACCEPTED = ("a timezone-aware datetime, or a Julian day (a float, or an array of them) with its "
+                 "scale: 'utc', 'ut1', 'tt' or 'tdb'")
+
+
+def _refuse_when(when: object) -> TypeError:
+    if isinstance(when, (str, bytes)):
+        return TypeError(f"when must be {WHEN_ACCEPTED}; strings are not read as times (got {when!r}): parse it "
+                         "first, for example datetime.fromisoformat('2024-04-08T18:17:00+00:00')")
+    return TypeError(f"when must be {WHEN_ACCEPTED}; not {type(when).__name__}")
+
+
 def _check_scale(scale: str | None) -> str:
     if scale is None or scale not in SCALES:
         raise ValueError(f"unknown time scale {scale!r}: choose one of {', '.join(map(repr, SCALES))}")
@@ -247,21 +262,20 @@ def _as_jd(when: When, scale: str | None) -> tuple[float | FloatArray, str, bool
         return _datetime_jd_utc(when), "utc", True
     if isinstance(when, _dt.date):
         raise TypeError("a date names no instant: give a timezone-aware datetime")
+    if isinstance(when, (str, bytes, bool)) or when is None:
+        raise _refuse_when(when)
     if scale is None:
         raise ValueError("a Julian day needs its time scale: scale='utc', 'ut1', 'tt' or 'tdb'")
     _check_scale(scale)
-    if isinstance(when, Real) and not isinstance(when, bool):
+    if isinstance(when, Real):
         return float(when), scale, True
-    if isinstance(when, (str, bytes, bool)) or when is None:
-        raise TypeError(
-            f"when must be a timezone-aware datetime, a Julian day or an array of Julian days, not {type(when).__name__}")
     first = next(iter(np.ravel(np.asarray(when, dtype=object))), None) if not isinstance(when, np.ndarray) else None
     if isinstance(first, _dt.datetime):
         raise TypeError("arrays of datetimes are not taken: convert each with jd_utc(), or give Julian days")
     try:
         jd = np.asarray(when, dtype=float)
     except (TypeError, ValueError) as exc:
-        raise TypeError("when must be a timezone-aware datetime, a Julian day or an array of Julian days") from exc
+        raise _refuse_when(when) from exc
     return jd, scale, jd.ndim == 0
 
 
