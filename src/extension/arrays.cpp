@@ -11,7 +11,7 @@
 
 #include "extension/epoch_array.hpp"
 #include "extension/registration.hpp"
-#include "native/evaluators/segment_chain.hpp"
+#include "native/ephemeris/segment_chain.hpp"
 
 namespace kelda::extension {
 

@@ -20,8 +20,8 @@
 
 #include "extension/epoch_array.hpp"
 #include "extension/registration.hpp"
-#include "native/evaluators/composite_evaluators.hpp"
-#include "native/evaluators/planetary.hpp"
+#include "native/ephemeris/composite_evaluators.hpp"
+#include "native/ephemeris/planetary.hpp"
 #include "native/runtime/interrupt.hpp"
 #include "native/time/nutation.hpp"
 #include "native/time/precession.hpp"
