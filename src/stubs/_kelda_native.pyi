@@ -508,7 +508,10 @@ class NativePlanetaryEvaluator:
         Args:
             bodies, public_specs, body_specs, epoch_tdb, obliquity_deg,
                 rotation_matrix: as for the positions.
-            rate_step_days: the time between the two rate frames, days.
+            rate_step_days: half the time between the two rate frames, days (the
+                step from epoch_tdb to each of them when they are centred on it):
+                the speed is the longitude difference of the later and the earlier
+                frame, taken in [−180, 180), divided by 2·rate_step_days.
             rate_minus_epoch_tdb, rate_minus_obliquity_deg,
                 rate_minus_rotation_matrix: the earlier frame (JD TDB, degrees, matrix).
             rate_plus_epoch_tdb, rate_plus_obliquity_deg,
@@ -1630,12 +1633,16 @@ class LolaPointCloud:
         Args:
             east: sky-east axis (Vec3, unit).
             north: sky-north axis (Vec3, unit).
-            pa_deg: centre of the window, degrees.
+            pa_deg: centre of the window, degrees: any finite angle, reduced
+                exactly to [0, 360) (450 and -270 select what 90 does).
             half_width_deg: half-width of the window, degrees (inclusive).
         
         Returns:
             LolaPointCloud: the kept points; points on the line of sight through the
             centre are dropped.
+        
+        Raises:
+            ValueError: pa_deg is not finite.
         """
     def filter_by_radius(self, east: Vec3, north: Vec3, min_radius_km: typing.SupportsFloat | typing.SupportsIndex) -> LolaPointCloud:
         """
@@ -1669,12 +1676,16 @@ class LolaPointCloud:
             toward: direction toward the observer (Vec3).
             east: sky-east axis (Vec3, unit).
             north: sky-north axis (Vec3, unit).
-            pa_deg: centre of the position-angle window, degrees.
+            pa_deg: centre of the position-angle window, degrees: any finite
+                angle, reduced exactly to [0, 360).
             half_width_deg: half-width of the window, degrees (inclusive).
             min_radius_km: smallest sky-plane radius kept, km (inclusive).
         
         Returns:
             LolaPointCloud: the points passing all three tests.
+        
+        Raises:
+            ValueError: pa_deg is not finite.
         """
     def get_x(self) -> list[float]:
         """
@@ -1992,18 +2003,22 @@ def apply_aberration_velocity(xyz: typing.Any, velocity: typing.Any) -> tuple[ty
     """
 def apply_frame_bias(xyz: typing.Any) -> tuple[typing.Any, ...]:
     """
-    Apply the first-order frame-bias rotation to a vector.
+    Rotate a vector from the mean J2000.0 frame to the ICRS (first-order frame bias).
     
-    Computes, with a = 3.3060414542221477e-8, b = 8.056148938997159e-8 and
-    c = 7.078279744199226e-8 radians (6.8192, 16.617 and 14.6 milliarcseconds):
-    x' = x + a·y − b·z, y' = y − a·x + c·z, z' = b·x − c·y + z. The result is not
-    renormalised.
+    The first-order IERS 2003 frame-bias rotation, the transpose of the bias
+    matrix B that takes the ICRS to the mean equator and equinox of J2000.0.
+    With η₀ = 3.3060414542221477e-8, ξ₀ = 8.056148938997159e-8 and
+    dα₀ = 7.078279744199226e-8 radians (6.8192, 16.617 and 14.6
+    milliarcseconds, the magnitudes of the pole offsets and of the equinox
+    offset): x' = x + dα₀·y − ξ₀·z, y' = y − dα₀·x − η₀·z,
+    z' = ξ₀·x + η₀·y + z. The result is not renormalised; it differs from the
+    exact rotation by under 3e-15 of the vector's length.
     
     Args:
-        xyz: the vector, 3 numbers (any unit).
+        xyz: the vector in the mean J2000.0 frame, 3 numbers (any unit).
     
     Returns:
-        tuple[float, float, float]: the rotated vector, same unit.
+        tuple[float, float, float]: the vector in the ICRS, same unit.
     
     Raises:
         RuntimeError: "vec3 must have exactly 3 components" for a wrong length.
@@ -2123,7 +2138,11 @@ def calculate_houses_cusps(armc: typing.SupportsFloat | typing.SupportsIndex, ob
         ValueError: "House system code cannot be empty"; "Unsupported native
             house system: X" for another first character; "placidus semi-arc
             event out of domain" for Placidus at latitudes where ecliptic
-            degrees are circumpolar (above about 66°).
+            degrees are circumpolar (above about 66°); "koch semi-arc event
+            out of domain" for Koch inside the polar circles
+            (|lat| + obliquity > 90); "Regiomontanus houses require geographic
+            latitude in (-90, 90), got 90: ..." for Regiomontanus at a pole,
+            where the system is undefined.
         RuntimeError: "Vec3::unit: cannot normalise a zero vector" when a
             Koch, Regiomontanus or Campanus house circle coincides with the
             ecliptic.
@@ -2271,6 +2290,10 @@ def convex_hull_2d(points: collections.abc.Sequence[Point2D]) -> list[Point2D]:
         list[Point2D]: the hull vertices counter-clockwise, starting at the
         smallest x (then y), collinear points removed, the first not repeated;
         fewer than three distinct points are returned sorted and deduplicated.
+    
+    Raises:
+        ValueError: a point has a NaN or infinite coordinate (the message names
+            its index); such a point would silently change the hull.
     """
 def cross_product_bulk(x: collections.abc.Sequence[typing.SupportsFloat | typing.SupportsIndex], y: collections.abc.Sequence[typing.SupportsFloat | typing.SupportsIndex], z: collections.abc.Sequence[typing.SupportsFloat | typing.SupportsIndex], reference: Vec3) -> tuple[typing.Any, ...]:
     """
@@ -2347,10 +2370,16 @@ def east_point_from_armc(armc: typing.SupportsFloat | typing.SupportsIndex, obli
     """
 def ecliptic_longitude_batch(body: IEvaluator, observer: IEvaluator, jds: collections.abc.Sequence[typing.SupportsFloat | typing.SupportsIndex]) -> list[float]:
     """
-    Apparent ecliptic longitude of date of body - observer at many epochs.
+    Ecliptic longitude of date of the geometric vector body - observer at many epochs.
     
-    The J2000 vector is precessed and nutated (IAU 2006/2000A) to the true
-    ecliptic of date; needs set_nutation_2000a_tables. Epochs are Julian days in the evaluators' time scale (normally TT, with
+    The J2000 vector from the observer to the body at the same epoch is
+    precessed and nutated (IAU 2006/2000A) to the true ecliptic and equinox of
+    date; needs set_nutation_2000a_tables. No light time, light deflection or
+    aberration is applied, so this is the geometric longitude of date, not the
+    apparent one that almanacs and charts quote: it runs ahead of the apparent
+    longitude by about 20 arcseconds for the Sun (aberration), and more for
+    bodies whose light time is long. The kelda_native package's Ephemeris.apparent
+    and its searches give the apparent longitude of date. Epochs are Julian days in the evaluators' time scale (normally TT, with
     TtToTdbEvaluator over SPK segments); angles are degrees; each evaluator's
     state is taken relative to the observer.
     
@@ -2418,9 +2447,15 @@ def find_aspects(body_a: IEvaluator, body_b: IEvaluator, observer: IEvaluator, a
     """
 def find_aspects_to_longitude(body: IEvaluator, observer: IEvaluator, reference_deg: typing.SupportsFloat | typing.SupportsIndex, aspect_deg: typing.SupportsFloat | typing.SupportsIndex, start: typing.SupportsFloat | typing.SupportsIndex, end: typing.SupportsFloat | typing.SupportsIndex, step: typing.SupportsFloat | typing.SupportsIndex) -> list[float]:
     """
-    Epochs at which body's longitude of date is reference_deg + aspect_deg.
+    Epochs at which body's geometric longitude of date is reference_deg + aspect_deg.
     
-    Epochs are Julian days in the evaluators' time scale (normally TT, with
+    The longitude is that of ecliptic_longitude_batch: the geometric vector
+    body - observer at the same epoch in the true ecliptic and equinox of date,
+    without light time, deflection or aberration. It runs ahead of the apparent
+    longitude that almanacs and charts quote (about 20 arcseconds for the Sun),
+    so transits found here to a natal point come minutes to hours before those
+    of the apparent place; the kelda_native package's searches run on the
+    apparent place. Epochs are Julian days in the evaluators' time scale (normally TT, with
     TtToTdbEvaluator over SPK segments); angles are degrees; each evaluator's
     state is taken relative to the observer.
     
@@ -2748,7 +2783,8 @@ def harmogram_intensity_components(harmonic_number: typing.SupportsInt | typing.
         harmonic_start: first spectral harmonic returned (int).
         harmonic_stop: last spectral harmonic returned, inclusive (int ≥
             harmonic_start − 1).
-        sample_count: number of samples over 360° (int ≥ 0).
+        sample_count: number of samples over 360° (int ≥ 0); with 0 the
+            spectrum is empty: h0 and every amplitude and phase are 0.0.
         orb_mode: "gaussian", "cosine_bell", "top_hat" or "triangular".
         orb_width_deg: orb at harmonic one, degrees (divided by n).
         include_conjunction: whether 0° is one of the aspects.
@@ -3235,6 +3271,9 @@ def ray_hull_intersection(hull: collections.abc.Sequence[Point2D], position_angl
     
     Returns:
         float: the largest distance at which the ray crosses an edge, km.
+    
+    Raises:
+        ValueError: a hull vertex or the position angle is not finite.
     """
 def read_daf_catalog(path: str | os.PathLike[str]) -> dict[str, typing.Any]:
     """
