@@ -12,4 +12,5 @@ PYBIND11_MODULE(_kelda_native_ext, m) {
     register_frames(m);
     register_arrays(m);
     register_apparent_evaluator(m);
+    register_almanac(m);
 }

@@ -15,5 +15,7 @@ void register_frames(py::module_& m);
 void register_arrays(py::module_& m);
 // apparent.cpp: the apparent ecliptic-of-date evaluator.
 void register_apparent_evaluator(py::module_& m);
+// almanac.cpp: risings, settings and meridian transits at many sites.
+void register_almanac(py::module_& m);
 
 }  // namespace kelda::extension

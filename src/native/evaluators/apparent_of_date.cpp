@@ -57,18 +57,20 @@ ApparentOfDateEvaluator::ApparentOfDateEvaluator(EvaluatorPtr target, EvaluatorP
     }
 }
 
-Vec3 ApparentOfDateEvaluator::apparent_gcrs(double epoch) const {
+ApparentParts ApparentOfDateEvaluator::apparent_parts(double epoch) const {
     const StateVector obs = observer_->evaluate(epoch);
     const Vec3 o = position_of(obs);
 
-    Vec3 p = position_of(target_->evaluate(epoch)) - o;
+    StateVector target = target_->evaluate(epoch);
+    Vec3 p = position_of(target) - o;
     for (int pass = 0; pass < kApparentLightTimePasses; ++pass) {
         const double tau = p.norm() / kLightKmPerDay;
-        p = position_of(target_->evaluate(epoch - tau)) - o;
+        target = target_->evaluate(epoch - tau);
+        p = position_of(target) - o;
     }
 
     const double d = p.norm();
-    if (d < kShortestVectorKm) return p;
+    if (d < kShortestVectorKm) return {p, velocity_of(obs), velocity_of(target)};
     Vec3 u = p / d;
     for (const Deflector& deflector : deflectors_) {
         // The target itself bends nothing of its own light.
@@ -76,7 +78,13 @@ Vec3 ApparentOfDateEvaluator::apparent_gcrs(double epoch) const {
         const Vec3 q = position_of(deflector.body->evaluate(epoch)) - o;
         u = deflect(u, d, q, deflector.coefficient_km);
     }
-    return apply_aberration_velocity(d * u, velocity_of(obs));
+    return {d * u, velocity_of(obs), velocity_of(target)};
+}
+
+Vec3 ApparentOfDateEvaluator::apparent_gcrs(double epoch) const {
+    const ApparentParts parts = apparent_parts(epoch);
+    if (parts.deflected.norm() < kShortestVectorKm) return parts.deflected;
+    return apply_aberration_velocity(parts.deflected, parts.observer_velocity);
 }
 
 Mat3 ecliptic_of_date_matrix(double jd_tt) {

@@ -73,6 +73,15 @@ enum class ApparentAxes {
     gcrs,              // the inputs' ICRF axes
 };
 
+// The apparent place before aberration, with the velocities that aberrate it:
+// what an observer displaced from the one the evaluator was built for (a site
+// on the Earth rather than the geocentre) needs to finish the place itself.
+struct ApparentParts {
+    Vec3 deflected;          // light-time-corrected, deflected observer-to-target vector, km, GCRS axes
+    Vec3 observer_velocity;  // barycentric, km/day
+    Vec3 target_velocity;    // barycentric at the retarded epoch, km/day
+};
+
 struct Deflector {
     EvaluatorPtr body;          // barycentric state, same axes, units and time scale as the observer
     double coefficient_km = 0;  // 2GM/c^2
@@ -92,6 +101,8 @@ public:
 
     // The apparent vector in GCRS axes (steps 1-3 above), kilometres.
     Vec3 apparent_gcrs(double epoch) const;
+    // Steps 1-2 and the velocities of step 3 (GCRS axes).
+    ApparentParts apparent_parts(double epoch) const;
     // The same in the true ecliptic and equinox of epoch (step 4).
     Vec3 apparent_of_date(double epoch) const;
     // apparent_of_date or apparent_gcrs, as the axes chosen.
