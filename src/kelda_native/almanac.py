@@ -48,7 +48,7 @@ searches do (see :mod:`kelda_native.search`).
 from __future__ import annotations
 
 import math
-from collections.abc import Sequence
+from collections.abc import Iterator, Sequence
 from dataclasses import dataclass
 from datetime import datetime
 from typing import TYPE_CHECKING, NamedTuple
@@ -79,9 +79,10 @@ STANDARD_REFRACTION_DEG = 34.0 / 60.0
 # terrestrial refraction included.
 _DIP_ARCMIN_PER_SQRT_M = 1.76
 
-# Node steps of the tabulated geocentric place (days): the Moon's turns fastest.
-_MOON_STEP_DAYS = 1.0 / 12.0
-_BODY_STEP_DAYS = 0.5
+# Node step of the tabulated geocentric place (days): the Moon turns fastest,
+# and a planet passing behind the Sun's limb has its light bent by an amount
+# that varies as the inverse of its elongation; two hours resolve both.
+_STEP_DAYS = 1.0 / 12.0
 # Longest span tabulated at once (days): bounds the memory of a long search.
 _CHUNK_DAYS = 366.0
 
@@ -103,8 +104,8 @@ body)."""
 class Place:
     """A place on the Earth: geodetic latitude and east longitude on WGS-84, in that order.
 
-    ``latitude_deg`` in [-90, 90] (north positive), ``longitude_deg`` any
-    finite value (east positive; read modulo 360), ``elevation_m`` metres above
+    ``latitude_deg`` in [-90, 90] (north positive), ``longitude_deg`` in
+    [-180, 360] (east positive; west longitudes negative or from 180 to 360), ``elevation_m`` metres above
     the WGS-84 ellipsoid (not above sea level; the geoid differs by up to
     about 100 m, which moves a rising by well under a second).
     """
@@ -122,12 +123,24 @@ class Place:
         if not (math.isfinite(self.latitude_deg) and -90.0 <= self.latitude_deg <= 90.0):
             raise ValueError(f"Place latitude_deg must be in [-90, 90] degrees, not {self.latitude_deg!r}"
                              " (the order is latitude, longitude)")
-        if not math.isfinite(self.longitude_deg):
-            raise ValueError(f"Place longitude_deg must be finite, not {self.longitude_deg!r}")
+        if not (math.isfinite(self.longitude_deg) and -180.0 <= self.longitude_deg <= 360.0):
+            raise ValueError(f"Place longitude_deg must be in [-180, 360] degrees east, not {self.longitude_deg!r}")
         if not (math.isfinite(self.elevation_m) and self.elevation_m > -12000.0):
             raise ValueError(f"Place elevation_m must be finite metres above the ellipsoid, not {self.elevation_m!r}")
 
+    # A place unpacks as (latitude_deg, longitude_deg, elevation_m), like the tuples it stands for.
+    def __iter__(self) -> Iterator[float]:
+        return iter((self.latitude_deg, self.longitude_deg, self.elevation_m))
 
+    def __len__(self) -> int:
+        return 3
+
+    def __getitem__(self, index: int) -> float:
+        return (self.latitude_deg, self.longitude_deg, self.elevation_m)[index]
+
+
+# An instant: a timezone-aware datetime, or a Julian day with its scale named.
+Instant = datetime | float
 PlaceLike = Place | tuple[float, float] | tuple[float, float, float]
 Places = PlaceLike | Sequence[PlaceLike] | npt.NDArray[np.floating]
 
@@ -184,8 +197,10 @@ class Culmination(NamedTuple):
 def _place(value: object) -> Place:
     if isinstance(value, Place):
         return value
-    if isinstance(value, (tuple, list, np.ndarray)) and len(value) in (2, 3):
+    if isinstance(value, np.ndarray) and value.shape in ((2,), (3,)):
         return Place(*(float(v) for v in value))
+    if isinstance(value, (tuple, list)) and len(value) in (2, 3):
+        return Place(*value)
     raise TypeError(f"a place is a Place or a (latitude_deg, longitude_deg[, elevation_m]) tuple, not {value!r}")
 
 
@@ -200,8 +215,7 @@ def _places(place: object) -> tuple[list[Place], bool]:
             return [_place(row) for row in place], False
         raise ValueError(f"an array of places has shape (n, 2) or (n, 3), not {place.shape}")
     if isinstance(place, (tuple, list)):
-        if len(place) in (2, 3) and all(isinstance(v, (int, float, np.integer, np.floating))
-                                        and not isinstance(v, bool) for v in place):
+        if len(place) in (2, 3) and all(isinstance(v, (int, float, np.integer, np.floating)) for v in place):
             return [_place(place)], True
         return [_place(p) for p in place], False
     raise TypeError(f"a place is a Place or a (latitude_deg, longitude_deg[, elevation_m]) tuple, not {place!r}")
@@ -222,7 +236,9 @@ def _is(body: Body | Star, name: str, code: int) -> bool:
 def _apparent(ephem: Ephemeris, body: Body | Star) -> _ext.ApparentEvaluator:
     """The body's geocentric apparent-place evaluator (GCRS axes, TT epochs)."""
     if not isinstance(body, Star):
-        return apparent_evaluator(ephem, body, with_velocity=False, axes="gcrs")
+        evaluator: _ext.ApparentEvaluator = apparent_evaluator(
+            ephem, body if isinstance(body, str) else int(body), with_velocity=False, axes="gcrs")
+        return evaluator
     star = _kn.FixedStarEvaluator(body.ra_deg, body.dec_deg, body.pmra_mas_per_year, body.pmdec_mas_per_year,
                                   body.parallax_mas, body.radial_velocity_km_s)
     # A catalogue place is already as seen: the star is moved forward by its
@@ -275,7 +291,7 @@ def _track(ephem: Ephemeris, apparent: _ext.ApparentEvaluator, step: float, a: f
     return _ext.HorizonTrack(apparent, a, b, step, np.asarray(_delta_t(nodes, "tt"), dtype=float))
 
 
-def _search(ephem: Ephemeris, body: Body | Star, place: Places, start: object, end: object, *, scale: str | None,
+def _search(ephem: Ephemeris, body: Body | Star, place: Places, start: Instant, end: Instant, *, scale: str | None,
             altitude_deg: float, limb: str | None, refraction: bool | tuple[float, float] | None, dip: bool,
             crossings: bool, culminations: bool, progress: Progress) -> tuple[dict[str, np.ndarray], list[Place], bool]:
     places, single = _places(place)
@@ -290,7 +306,7 @@ def _search(ephem: Ephemeris, body: Body | Star, place: Places, start: object, e
     sites = np.array([[p.latitude_deg, p.longitude_deg, p.elevation_m] for p in places], dtype=float)
     if dip:
         sites = np.column_stack([sites, -_DIP_ARCMIN_PER_SQRT_M / 60.0 * np.sqrt(np.maximum(sites[:, 2], 0.0))])
-    step = _MOON_STEP_DAYS if _is(body, "moon", 301) else _BODY_STEP_DAYS
+    step = _STEP_DAYS
     pieces = time_chunks(a, b, 1.0, max(1, math.ceil((b - a) / _CHUNK_DAYS))) if b > a else []
     if progress is not None and progress is not False and b - a > 1.0:
         pieces = time_chunks(a, b, 1.0, 100)
@@ -346,9 +362,10 @@ def _records(found: dict[str, np.ndarray], places: list[Place], name: str,
     return out
 
 
-def _crossings(ephem: Ephemeris, body: Body | Star, place: Places, start: object, end: object, wanted: set[int],
+def _crossings(ephem: Ephemeris, body: Body | Star, place: Places, start: Instant, end: Instant, wanted: set[int],
                scale: str | None, altitude_deg: float, limb: str | None,
-               refraction: bool | tuple[float, float] | None, dip: bool, progress: Progress):
+               refraction: bool | tuple[float, float] | None, dip: bool,
+               progress: Progress) -> list[HorizonCrossing | DayWithoutCrossing] | npt.NDArray[np.void]:
     found, places, single = _search(ephem, body, place, start, end, scale=scale, altitude_deg=altitude_deg,
                                      limb=limb, refraction=refraction, dip=dip, crossings=True, culminations=False,
                                      progress=progress)
@@ -356,10 +373,12 @@ def _crossings(ephem: Ephemeris, body: Body | Star, place: Places, start: object
         array = _as_array(found)
         keep = np.isin(found["kind"], sorted(wanted))
         return array[keep]
-    return _records(found, places, _body_name(body), wanted)
+    records: list[HorizonCrossing | DayWithoutCrossing] = [
+        r for r in _records(found, places, _body_name(body), wanted) if not isinstance(r, Culmination)]
+    return records
 
 
-def risings(ephem: Ephemeris, body: Body | Star, place: Places, start: object, end: object, *,
+def risings(ephem: Ephemeris, body: Body | Star, place: Places, start: Instant, end: Instant, *,
             scale: str | None = None, altitude_deg: float = 0.0, limb: str | None = None,
             refraction: bool | tuple[float, float] | None = True, dip: bool = False,
             progress: Progress = None) -> list[HorizonCrossing | DayWithoutCrossing] | npt.NDArray[np.void]:
@@ -388,7 +407,7 @@ def risings(ephem: Ephemeris, body: Body | Star, place: Places, start: object, e
                       progress)
 
 
-def settings(ephem: Ephemeris, body: Body | Star, place: Places, start: object, end: object, *,
+def settings(ephem: Ephemeris, body: Body | Star, place: Places, start: Instant, end: Instant, *,
              scale: str | None = None, altitude_deg: float = 0.0, limb: str | None = None,
              refraction: bool | tuple[float, float] | None = True, dip: bool = False,
              progress: Progress = None) -> list[HorizonCrossing | DayWithoutCrossing] | npt.NDArray[np.void]:
@@ -397,7 +416,7 @@ def settings(ephem: Ephemeris, body: Body | Star, place: Places, start: object, 
                       progress)
 
 
-def risings_and_settings(ephem: Ephemeris, body: Body | Star, place: Places, start: object, end: object, *,
+def risings_and_settings(ephem: Ephemeris, body: Body | Star, place: Places, start: Instant, end: Instant, *,
                          scale: str | None = None, altitude_deg: float = 0.0, limb: str | None = None,
                          refraction: bool | tuple[float, float] | None = True, dip: bool = False,
                          progress: Progress = None) -> list[HorizonCrossing | DayWithoutCrossing] | npt.NDArray[np.void]:
@@ -406,7 +425,7 @@ def risings_and_settings(ephem: Ephemeris, body: Body | Star, place: Places, sta
                       progress)
 
 
-def culminations(ephem: Ephemeris, body: Body | Star, place: Places, start: object, end: object, *,
+def culminations(ephem: Ephemeris, body: Body | Star, place: Places, start: Instant, end: Instant, *,
                  scale: str | None = None, kinds: str = "both",
                  progress: Progress = None) -> list[Culmination] | npt.NDArray[np.void]:
     """Meridian transits of ``body`` at ``place``: its topocentric apparent hour angle is 0 or 180 degrees.
@@ -424,4 +443,6 @@ def culminations(ephem: Ephemeris, body: Body | Star, place: Places, start: obje
                                     progress=progress)
     if not single:
         return _as_array(found)[np.isin(found["kind"], sorted(wanted))]
-    return [r for r in _records(found, places, _body_name(body), wanted) if isinstance(r, Culmination)]
+    records: list[Culmination] = [r for r in _records(found, places, _body_name(body), wanted)
+                                  if isinstance(r, Culmination)]
+    return records
