@@ -140,7 +140,7 @@ void register_almanac(py::module_& m) {
             "observe",
             [](const kn::HorizonTrack& track, double jd_tt, double latitude_deg, double longitude_deg,
                double elevation_m) {
-                const kn::TopocentricPlace p = track.observe(jd_tt, {latitude_deg, longitude_deg, elevation_m, 0.0});
+                const kn::TopocentricPlace p = track.observe(jd_tt, kn::HorizonSite{latitude_deg, longitude_deg, elevation_m, 0.0});
                 return py::make_tuple(p.altitude_deg, p.azimuth_deg, p.hour_angle_rad * 57.29577951308232,
                                       p.distance_km, p.jd_ut1);
             },

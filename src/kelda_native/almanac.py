@@ -79,9 +79,13 @@ STANDARD_REFRACTION_DEG = 34.0 / 60.0
 # terrestrial refraction included.
 _DIP_ARCMIN_PER_SQRT_M = 1.76
 
-# Node step of the tabulated geocentric place (days): the Moon turns fastest,
-# and a planet passing behind the Sun's limb has its light bent by an amount
-# that varies as the inverse of its elongation; two hours resolve both.
+# Node steps of the tabulated geocentric place (days), for an interpolation
+# error of a few mas: the Sun's place is smooth over half a day, the Moon's
+# over four hours; a planet or star passing near the Sun's limb has its light
+# bent by an amount that varies as the inverse of its elongation, which two
+# hours resolve.
+_SUN_STEP_DAYS = 0.5
+_MOON_STEP_DAYS = 1.0 / 6.0
 _STEP_DAYS = 1.0 / 12.0
 # Longest span tabulated at once (days): bounds the memory of a long search.
 _CHUNK_DAYS = 366.0
@@ -306,7 +310,7 @@ def _search(ephem: Ephemeris, body: Body | Star, place: Places, start: Instant, 
     sites = np.array([[p.latitude_deg, p.longitude_deg, p.elevation_m] for p in places], dtype=float)
     if dip:
         sites = np.column_stack([sites, -_DIP_ARCMIN_PER_SQRT_M / 60.0 * np.sqrt(np.maximum(sites[:, 2], 0.0))])
-    step = _STEP_DAYS
+    step = _SUN_STEP_DAYS if _is(body, "sun", 10) else _MOON_STEP_DAYS if _is(body, "moon", 301) else _STEP_DAYS
     pieces = time_chunks(a, b, 1.0, max(1, math.ceil((b - a) / _CHUNK_DAYS))) if b > a else []
     if progress is not None and progress is not False and b - a > 1.0:
         pieces = time_chunks(a, b, 1.0, 100)

@@ -32,7 +32,7 @@ constexpr double kTrackMarginDays = 3.0;
 constexpr double kScanMarginDays = 1.5;
 // Relative and absolute tolerance of the altitude extrema, which only bracket
 // the crossings (days past the bracket's start).
-constexpr double kExtremumTolerance = 1e-7;
+constexpr double kExtremumTolerance = 2e-5;
 
 // Four-point Lagrange weights at x (in steps from node i) for nodes i-1 .. i+2.
 struct Weights {
@@ -100,8 +100,13 @@ HorizonTrack::HorizonTrack(const ApparentOfDateEvaluator& body, double start_tt,
         if (k % 64 == 0) poll_interrupt();
         const NutationAngles nutation = nutation_2000a(frames[k]);
         const TrueFrameOfDate frame = true_frame_of_date(frames[k], nutation);
-        frame_[k] = {frame.gcrs_to_true, nutation.dpsi * kDegPerRad, frame.true_obliquity_rad * kDegPerRad,
-                     delta_t_s[k]};
+        const double ut1 = frames[k] - delta_t_s[k] / kSecondsPerDay;
+        double offset = apparent_sidereal_time(ut1, nutation.dpsi * kDegPerRad,
+                                               frame.true_obliquity_rad * kDegPerRad) -
+                        earth_rotation_angle(ut1);
+        // Both angles are reduced to [0, 360): keep their small difference.
+        offset -= 360.0 * std::round(offset / 360.0);
+        frame_[k] = {frame.gcrs_to_true, offset, delta_t_s[k]};
     }
     body_t0_ = start_tt - kTrackMarginDays - body_step_days;
     const std::size_t n = node_count(end_tt - start_tt + 2.0 * kTrackMarginDays, body_step_days);
@@ -113,7 +118,17 @@ HorizonTrack::HorizonTrack(const ApparentOfDateEvaluator& body, double start_tt,
     }
 }
 
+HorizonTrack::SiteFrame HorizonTrack::site_frame(const HorizonSite& site) {
+    const Vec3 ellipsoid = geodetic_to_cartesian_wgs84(0.0, site.latitude_deg, site.elevation_m);
+    const double phi = site.latitude_deg * kRadPerDeg;
+    return {ellipsoid.x, ellipsoid.z, std::sin(phi), std::cos(phi), site.longitude_deg};
+}
+
 TopocentricPlace HorizonTrack::observe(double jd_tt, const HorizonSite& site) const {
+    return observe(jd_tt, site_frame(site));
+}
+
+TopocentricPlace HorizonTrack::observe(double jd_tt, const SiteFrame& site) const {
     Weights wb;
     const std::size_t i = locate(jd_tt, body_t0_, body_step_, body_.size(), wb);
     const BodyNode& b0 = body_[i - 1];
@@ -136,18 +151,16 @@ TopocentricPlace HorizonTrack::observe(double jd_tt, const HorizonSite& site) co
     const Vec3 d = m * blend(b0.deflected, b1.deflected, b2.deflected, b3.deflected, wb);
     const Vec3 vt = m * blend(b0.target_velocity, b1.target_velocity, b2.target_velocity, b3.target_velocity, wb);
     const Vec3 ve = m * blend(b0.earth_velocity, b1.earth_velocity, b2.earth_velocity, b3.earth_velocity, wb);
-    const double dpsi = blend(f0.nutation_longitude_deg, f1.nutation_longitude_deg, f2.nutation_longitude_deg,
-                              f3.nutation_longitude_deg, wf);
-    const double eps = blend(f0.true_obliquity_deg, f1.true_obliquity_deg, f2.true_obliquity_deg,
-                             f3.true_obliquity_deg, wf);
+    const double offset = blend(f0.sidereal_minus_rotation_deg, f1.sidereal_minus_rotation_deg,
+                                f2.sidereal_minus_rotation_deg, f3.sidereal_minus_rotation_deg, wf);
     const double delta_t = blend(f0.delta_t_s, f1.delta_t_s, f2.delta_t_s, f3.delta_t_s, wf);
     const double jd_ut1 = jd_tt - delta_t / kSecondsPerDay;
 
-    const double theta = (apparent_sidereal_time(jd_ut1, dpsi, eps) + site.longitude_deg) * kRadPerDeg;
+    // Local apparent sidereal time: the rotation angle plus the interpolated
+    // difference (precession in right ascension and the equation of the equinoxes).
+    const double theta = (earth_rotation_angle(jd_ut1) + offset + site.longitude_deg) * kRadPerDeg;
     const double ct = std::cos(theta), st = std::sin(theta);
-    // The site of date: its distance from the axis and height above the equator.
-    const Vec3 ellipsoid = geodetic_to_cartesian_wgs84(0.0, site.latitude_deg, site.elevation_m);
-    const Vec3 s{ellipsoid.x * ct, ellipsoid.x * st, ellipsoid.z};
+    const Vec3 s{site.axis_km * ct, site.axis_km * st, site.equator_km};
     const Vec3 vs{-kEarthRotationRadPerDay * s.y, kEarthRotationRadPerDay * s.x, 0.0};
 
     Vec3 p = d - s;
@@ -157,8 +170,7 @@ TopocentricPlace HorizonTrack::observe(double jd_tt, const HorizonSite& site) co
     const double r = app.norm();
     const Vec3 u = app / r;
 
-    const double phi = site.latitude_deg * kRadPerDeg;
-    const double cp = std::cos(phi), sp = std::sin(phi);
+    const double cp = site.cos_lat, sp = site.sin_lat;
     const Vec3 up{cp * ct, cp * st, sp};
     const Vec3 east{-st, ct, 0.0};
     const Vec3 north{-sp * ct, -sp * st, cp};
@@ -179,101 +191,138 @@ void HorizonTrack::find(const HorizonSite& site, std::size_t site_index, const H
     const double a = std::max(start_tt - kScanMarginDays, start_ - kScanMarginDays);
     const double b = std::min(end_tt + kScanMarginDays, end_ + kScanMarginDays);
     if (!(b > a)) return;
+    const SiteFrame frame = site_frame(site);
+    const double horizon_deg = horizon.altitude_deg + site.horizon_offset_deg;
 
-    auto altitude = [&](double t) { return observe(t, site).altitude_deg; };
-    // Altitude above the horizon: the centre, or the upper limb.
-    auto above = [&](double t) {
-        const TopocentricPlace p = observe(t, site);
-        double h = p.altitude_deg - horizon.altitude_deg - site.horizon_offset_deg;
-        if (horizon.limb_radius_km > 0.0) h += std::asin(std::min(1.0, horizon.limb_radius_km / p.distance_km)) * kDegPerRad;
+    // Height of the centre, or of the upper limb, above the horizon (degrees).
+    auto height_of = [&](const TopocentricPlace& p) {
+        double h = p.altitude_deg - horizon_deg;
+        if (horizon.limb_radius_km > 0.0) {
+            h += std::asin(std::min(1.0, horizon.limb_radius_km / p.distance_km)) * kDegPerRad;
+        }
         return h;
     };
-    auto sin_hour_angle = [&](double t) { return std::sin(observe(t, site).hour_angle_rad); };
+    auto height = [&](double t) { return height_of(observe(t, frame)); };
+    auto sin_hour_angle = [&](double t) { return std::sin(observe(t, frame).hour_angle_rad); };
 
-    struct Mark {
-        double t;
-        int kind;  // 0: altitude extremum or a scan end, 1: upper culmination, 2: lower culmination
+    struct Sample {
+        double t, height, altitude;
     };
-    std::vector<Mark> turns;   // scan ends and altitude extrema, in order
-    std::vector<Mark> meridian;  // culminations
-    std::vector<double> cross_times;
-    std::vector<HorizonEvent> found;
-
+    struct Transit {
+        double lo, hi;      // bracket
+        double h_lo, h_hi;  // hour angles there, radians
+        bool upper;
+        double t;       // refined instant, NaN until refined
+    };
+    std::vector<Sample> samples;
+    std::vector<Transit> transits;
     const std::size_t steps = static_cast<std::size_t>(std::ceil((b - a) / kHorizonScanStepDays));
     const double step = (b - a) / static_cast<double>(steps);
-    turns.push_back({a, 0});
-    TopocentricPlace prev = observe(a, site);
-    double prev_prev_alt = NAN;
+    samples.reserve(steps + 8);
+    TopocentricPlace prev = observe(a, frame);
+    samples.push_back({a, height_of(prev), prev.altitude_deg});
     double prev_t = a;
     for (std::size_t k = 1; k <= steps; ++k) {
         const double t = k == steps ? b : a + static_cast<double>(k) * step;
-        const TopocentricPlace cur = observe(t, site);
+        const TopocentricPlace cur = observe(t, frame);
         // Hour angle through 0 (from negative to positive) or through 180
         // degrees (from positive, wrapping to negative).
         const double s0 = std::sin(prev.hour_angle_rad), s1 = std::sin(cur.hour_angle_rad);
         if (s0 < 0.0 && s1 >= 0.0 && std::cos(cur.hour_angle_rad) > 0.0) {
-            meridian.push_back({brent_root(sin_hour_angle, prev_t, t, kHorizonRootToleranceDays), 1});
+            transits.push_back({prev_t, t, prev.hour_angle_rad, cur.hour_angle_rad, true, NAN});
         } else if (s0 > 0.0 && s1 <= 0.0 && std::cos(cur.hour_angle_rad) < 0.0) {
-            meridian.push_back({brent_root(sin_hour_angle, prev_t, t, kHorizonRootToleranceDays), 2});
+            transits.push_back({prev_t, t, prev.hour_angle_rad, cur.hour_angle_rad, false, NAN});
         }
-        // An altitude extremum at the previous sample's neighbourhood.
-        if (std::isfinite(prev_prev_alt)) {
-            const double d0 = prev.altitude_deg - prev_prev_alt, d1 = cur.altitude_deg - prev.altitude_deg;
-            if ((d0 > 0.0 && d1 <= 0.0) || (d0 < 0.0 && d1 >= 0.0)) {
-                const double lo = prev_t - step;
-                const bool maximum = d0 > 0.0;
-                const double x = brent_minimize(
-                    [&](double u) { return maximum ? -altitude(lo + u) : altitude(lo + u); }, 0.0, t - lo,
-                    kExtremumTolerance);
-                turns.push_back({lo + x, 0});
-            }
-        }
-        prev_prev_alt = prev.altitude_deg;
+        samples.push_back({t, height_of(cur), cur.altitude_deg});
         prev = cur;
         prev_t = t;
-        if (poll && k % 32 == 0) poll_interrupt();
+        if (poll && k % 64 == 0) poll_interrupt();
     }
-    turns.push_back({b, 0});
+    auto refine = [&](Transit& transit) {
+        if (std::isnan(transit.t)) {
+            transit.t = brent_root_bracketed(sin_hour_angle, transit.lo, transit.hi, std::sin(transit.h_lo),
+                                             std::sin(transit.h_hi), kHorizonRootToleranceDays);
+        }
+        return transit.t;
+    };
 
+    std::vector<HorizonEvent> found;
+    std::vector<double> cross_times;
     if (crossings) {
-        double t_left = turns.front().t;
-        double f_left = above(t_left);
-        for (std::size_t k = 1; k < turns.size(); ++k) {
-            const double t_right = turns[k].t;
-            if (!(t_right > t_left)) continue;
-            const double f_right = above(t_right);
-            if ((f_left < 0.0 && f_right >= 0.0) || (f_left >= 0.0 && f_right < 0.0)) {
-                const double root = brent_root(above, t_left, t_right, kHorizonRootToleranceDays);
-                cross_times.push_back(root);
-                const TopocentricPlace p = observe(root, site);
-                found.push_back({site_index, f_left < 0.0 ? HorizonEventKind::rising : HorizonEventKind::setting,
-                                 root, p.jd_ut1, p.altitude_deg, p.azimuth_deg, p.distance_km});
+        // Extrema near the horizon join the samples, so that a graze between two samples is seen.
+        std::vector<Sample> points;
+        points.reserve(samples.size() + 8);
+        points.push_back(samples.front());
+        for (std::size_t k = 1; k + 1 < samples.size(); ++k) {
+            const Sample& l = samples[k - 1];
+            const Sample& c = samples[k];
+            const Sample& r = samples[k + 1];
+            const bool maximum = c.altitude >= l.altitude && c.altitude >= r.altitude;
+            const bool minimum = c.altitude <= l.altitude && c.altitude <= r.altitude;
+            if ((maximum || minimum) && std::fabs(c.height) < kHorizonGrazeDeg) {
+                const double x = l.t + brent_minimize(
+                    [&](double u) {
+                        const double alt = observe(l.t + u, frame).altitude_deg;
+                        return maximum ? -alt : alt;
+                    },
+                    0.0, r.t - l.t, kExtremumTolerance);
+                if (x > points.back().t && x < c.t) points.push_back({x, height(x), 0.0});
+                points.push_back(c);
+                if (x > c.t && x < r.t) points.push_back({x, height(x), 0.0});
+            } else {
+                points.push_back(c);
             }
-            t_left = t_right;
-            f_left = f_right;
+        }
+        if (samples.size() > 1) points.push_back(samples.back());
+        for (std::size_t k = 1; k < points.size(); ++k) {
+            const Sample& l = points[k - 1];
+            const Sample& r = points[k];
+            if ((l.height < 0.0) == (r.height < 0.0)) continue;
+            const double root = brent_root_bracketed(height, l.t, r.t, l.height, r.height, kHorizonRootToleranceDays);
+            cross_times.push_back(root);
+            const TopocentricPlace p = observe(root, frame);
+            found.push_back({site_index, l.height < 0.0 ? HorizonEventKind::rising : HorizonEventKind::setting, root,
+                             p.jd_ut1, p.altitude_deg, p.azimuth_deg, p.distance_km});
         }
         // A day without a crossing: from one lower culmination to the next
         // (the scan's ends standing in at the edges), reported at its upper
-        // culmination.
-        for (std::size_t k = 0; k < meridian.size(); ++k) {
-            if (meridian[k].kind != 1) continue;
-            const double from = k > 0 ? meridian[k - 1].t : a;
-            const double to = k + 1 < meridian.size() ? meridian[k + 1].t : b;
-            const bool crossed = std::any_of(cross_times.begin(), cross_times.end(),
-                                             [&](double c) { return c > from && c < to; });
+        // culmination. A crossing inside a lower culmination's bracket needs
+        // that culmination's instant to tell which day it belongs to.
+        auto after = [&](double c, Transit& lower) { return c > lower.hi || (c >= lower.lo && c > refine(lower)); };
+        auto before = [&](double c, Transit& lower) { return c < lower.lo || (c <= lower.hi && c < refine(lower)); };
+        std::size_t first_cross = 0;
+        for (std::size_t k = 0; k < transits.size(); ++k) {
+            if (!transits[k].upper) continue;
+            Transit* from = k > 0 && !transits[k - 1].upper ? &transits[k - 1] : nullptr;
+            Transit* to = k + 1 < transits.size() && !transits[k + 1].upper ? &transits[k + 1] : nullptr;
+            bool crossed = false;
+            for (std::size_t c = first_cross; c < cross_times.size(); ++c) {
+                const double when = cross_times[c];
+                if (to != nullptr && when > to->hi) break;
+                if ((from == nullptr || after(when, *from)) && (to == nullptr || before(when, *to))) {
+                    crossed = true;
+                    break;
+                }
+            }
+            while (first_cross < cross_times.size() && from != nullptr && cross_times[first_cross] < from->lo) {
+                ++first_cross;
+            }
             if (crossed) continue;
-            const double t = meridian[k].t;
-            const TopocentricPlace p = observe(t, site);
-            found.push_back({site_index, above(t) >= 0.0 ? HorizonEventKind::always_up : HorizonEventKind::always_down,
-                             t, p.jd_ut1, p.altitude_deg, p.azimuth_deg, p.distance_km});
+            const double t = refine(transits[k]);
+            const TopocentricPlace p = observe(t, frame);
+            found.push_back({site_index,
+                             height_of(p) >= 0.0 ? HorizonEventKind::always_up : HorizonEventKind::always_down, t,
+                             p.jd_ut1, p.altitude_deg, p.azimuth_deg, p.distance_km});
         }
     }
     if (culminations) {
-        for (const Mark& mark : meridian) {
-            const TopocentricPlace p = observe(mark.t, site);
+        for (Transit& transit : transits) {
+            const double t = refine(transit);
+            if (t < start_tt || t >= end_tt) continue;
+            const TopocentricPlace p = observe(t, frame);
             found.push_back({site_index,
-                             mark.kind == 1 ? HorizonEventKind::upper_culmination : HorizonEventKind::lower_culmination,
-                             mark.t, p.jd_ut1, p.altitude_deg, p.azimuth_deg, p.distance_km});
+                             transit.upper ? HorizonEventKind::upper_culmination : HorizonEventKind::lower_culmination,
+                             t, p.jd_ut1, p.altitude_deg, p.azimuth_deg, p.distance_km});
         }
     }
     std::sort(found.begin(), found.end(), [](const HorizonEvent& x, const HorizonEvent& y) { return x.jd_tt < y.jd_tt; });

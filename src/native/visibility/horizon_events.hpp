@@ -5,11 +5,10 @@
 // depend on the site: the geocentric apparent place before aberration (light
 // time and deflection, from ApparentOfDateEvaluator::apparent_parts), the
 // target's and the Earth's barycentric velocities, and on a coarser grid the
-// frame of date (IAU 2006/2000A), the nutation in longitude and the true
-// obliquity (for apparent sidereal time) and Delta T. Between nodes every
-// quantity is a four-point Lagrange interpolant, whose error for the Moon at
-// a two-hour step is below a metre and for the frame at half a day below
-// 1e-5 arcsecond.
+// frame of date (IAU 2006/2000A), the apparent sidereal time's offset from
+// the Earth rotation angle, and Delta T. Between nodes every quantity is a
+// four-point Lagrange interpolant: for the Moon at a four-hour step its error
+// is about 20 m (0.01 arcsecond), for the frame at two days below 5 mas.
 //
 // For a site (geodetic latitude and east longitude on WGS-84, height above
 // the ellipsoid), the topocentric place at TT t is finished exactly as the
@@ -21,21 +20,20 @@
 // geometric (no refraction); callers fold refraction and the dip of the
 // horizon into the horizon altitude.
 //
-// Events are found in TT:
+// Events are found in TT on a scan of kHorizonScanStepDays:
+//   - risings and settings: the height above the horizon (the altitude less
+//     the chosen horizon altitude, plus the topocentric semidiameter for an
+//     upper limb) changing sign between samples, refined by Brent to 1e-9
+//     day. Within one step the altitude strays from its samples by at most
+//     kHorizonGrazeDeg, so a sample that is a local extremum of the altitude
+//     nearer the horizon than that has its extremum refined (Brent's
+//     minimiser) and put among the samples: a body grazing the horizon
+//     between two samples is not missed;
 //   - culminations: the topocentric hour angle crossing 0 (upper) or 180
-//     degrees (lower), found on a one-hour scan and refined by Brent;
-//   - extrema of the altitude: sign changes of its rate on the same scan,
-//     refined by Brent; between consecutive extrema the altitude is
-//     monotonic, so each horizon crossing is bracketed exactly once;
-//   - risings and settings: the altitude minus the horizon (the chosen
-//     altitude, lowered by the topocentric semidiameter for an upper limb)
-//     changing sign between extrema, refined by Brent to 1e-9 day;
-//   - a diurnal circuit (from one altitude minimum to the next) that holds
-//     no crossing at all is reported once, at its highest point, as
-//     "always up" or "always down".
-// Two extrema closer together than the scan step (a body grazing the horizon
-// at its turning point near a pole) can hide a rising and setting less than
-// that far apart.
+//     degrees (lower) between samples, refined by Brent;
+//   - a day, from one lower culmination to the next, that holds no rising or
+//     setting is reported once, at its upper culmination, as "always up" or
+//     "always down".
 #pragma once
 
 #include <cstddef>
@@ -46,10 +44,15 @@
 
 namespace kelda::native {
 
-// Node steps of the track, days: the body's place, and the frame of date.
-inline constexpr double kHorizonFrameStepDays = 0.5;
+// Node step of the frame of date, days. The shortest nutation terms (9 and
+// 14 days) leave an interpolation error below 5 mas.
+inline constexpr double kHorizonFrameStepDays = 2.0;
 // Scan step of the per-site search, days.
-inline constexpr double kHorizonScanStepDays = 1.0 / 24.0;
+inline constexpr double kHorizonScanStepDays = 1.0 / 8.0;
+// How far, at most, the altitude strays from its samples within a step near
+// an extremum (the Earth's turning, 2pi rad/day, over half a step, plus the
+// Moon's own motion), degrees.
+inline constexpr double kHorizonGrazeDeg = 5.0;
 // Tolerance of the refined instants, days (86 microseconds).
 inline constexpr double kHorizonRootToleranceDays = 1e-9;
 
@@ -115,6 +118,14 @@ public:
     // The topocentric place at TT t (within the tabulated span).
     TopocentricPlace observe(double jd_tt, const HorizonSite& site) const;
 
+    // A site's constants, computed once.
+    struct SiteFrame {
+        double axis_km, equator_km;  // distance from the rotation axis, height above the equator plane
+        double sin_lat, cos_lat, longitude_deg;
+    };
+    static SiteFrame site_frame(const HorizonSite& site);
+    TopocentricPlace observe(double jd_tt, const SiteFrame& site) const;
+
     // Events at one site in [start_tt, end_tt] (within the tabulated span),
     // in time order, appended to out. With poll, the scan polls for
     // interruption (only the thread that entered the native call may).
@@ -128,7 +139,8 @@ private:
     };
     struct FrameNode {
         Mat3 gcrs_to_true;
-        double nutation_longitude_deg, true_obliquity_deg, delta_t_s;
+        // apparent sidereal time less the Earth rotation angle, and Delta T
+        double sidereal_minus_rotation_deg, delta_t_s;
     };
     double start_, end_;
     double body_t0_, body_step_;
