@@ -36,8 +36,8 @@ def guide_blocks(document=GUIDE):
         yield text.count("\n", 0, match.start("code")) + 1, needs, match.group("code")
 
 
-def run_blocks(document, blocks, folder):
-    env = dict(os.environ, PYTHONPATH=os.pathsep.join([str(ROOT / "tests"), *sys.path]))
+def run_blocks(document, blocks, folder, **environment):
+    env = dict(os.environ, PYTHONPATH=os.pathsep.join([str(ROOT / "tests"), *sys.path]), **environment)
     return subprocess.run([sys.executable, "-c", RUNNER], input=json.dumps([str(document), blocks]),
                           capture_output=True, text=True, env=env, cwd=folder, timeout=600)
 
@@ -60,10 +60,13 @@ def test_guide_examples_run(with_de421, request, tmp_path):
     assert result.stdout.strip()
 
 
-def test_readme_example_runs(de421_path, tmp_path):
-    (tmp_path / "de421.bsp").symlink_to(de421_path)
+def test_readme_example_runs_in_an_empty_folder(tmp_path):
+    # The README's snippets use the sample kernel, written from the de421 package into the cache.
+    pytest.importorskip("de421")
     blocks = [(line, code) for line, _, code in guide_blocks(README)]
     assert blocks
-    result = run_blocks(README, blocks, tmp_path)
+    folder = tmp_path / "empty"
+    folder.mkdir()
+    result = run_blocks(README, blocks, folder, XDG_CACHE_HOME=str(tmp_path / "cache"))
     assert result.returncode == 0, result.stderr
     assert "Lunar Eclipse" in result.stdout

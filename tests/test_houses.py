@@ -75,19 +75,21 @@ def test_quadrant_cusps_match_swisseph(swe, system):
         try:
             ours = kn.calculate_houses_cusps(armc, eps, lat, 0.0, 0.0, system)
         except ValueError as error:
-            # Only Placidus refuses, and only where circumpolar ecliptic degrees exist.
-            assert system == "P" and str(error) == "placidus semi-arc event out of domain"
+            # Only Placidus and Koch refuse, and only where circumpolar ecliptic degrees exist.
+            assert str(error) == {"P": "placidus semi-arc event out of domain",
+                                  "K": "koch semi-arc event out of domain"}[system]
             assert abs(lat) > 90.0 - eps
             with pytest.raises(swe.Error):
-                swe.houses_armc(armc, lat, eps, b"P")
+                swe.houses_armc(armc, lat, eps, system.encode())
             continue
         try:
             theirs = swe.houses_armc(armc, lat, eps, system.encode())[0]
         except swe.Error:
-            # pyswisseph refuses Placidus and Koch at every ARMC beyond the polar
-            # circle of the obliquity; we answer wherever the iteration is defined
-            # (Placidus) and clamp the Midheaven's semi-arc (Koch).
+            # pyswisseph refuses Placidus and Koch at every ARMC from the polar
+            # circle of the obliquity on (its bound included); we answer
+            # Placidus wherever its iteration is defined.
             assert system in "PK" and abs(lat) >= 90.0 - eps
+            assert system == "P" or abs(lat) == 90.0 - eps
             continue
         assert worst(ours, theirs) < 1e-6, (armc, eps, lat)
         compared += 1
@@ -100,7 +102,7 @@ POLAR_GRID = list(itertools.product(ARMCS, OBLIQUITIES, [67.0, 70.0, 75.0, 80.0,
 def test_polar_angles_and_cusps_match_swisseph(swe):
     # Inside the polar circles the Ascendant is still the eastern intersection,
     # and Regiomontanus and Campanus take the Midheaven above the horizon as
-    # pyswisseph does; it refuses Placidus and Koch there altogether.
+    # pyswisseph does; Koch is refused there, as pyswisseph refuses it.
     for armc, eps, lat in POLAR_GRID:
         ascmc = swe.houses_armc(armc, lat, eps, b"R")[1]
         assert wrapped(kn.asc_from_armc(armc, eps, lat), ascmc[0]) < 1e-9, (armc, eps, lat)
@@ -108,10 +110,14 @@ def test_polar_angles_and_cusps_match_swisseph(swe):
         for system in "RC":
             theirs = swe.houses_armc(armc, lat, eps, system.encode())[0]
             assert worst(kn.calculate_houses_cusps(armc, eps, lat, 0.0, 0.0, system), theirs) < 1e-6
-        if abs(lat) >= 90.0 - eps:
+        if abs(lat) > 90.0 - eps:
             with pytest.raises(swe.Error):
                 swe.houses_armc(armc, lat, eps, b"K")
-        assert len(kn.calculate_houses_cusps(armc, eps, lat, 0.0, 0.0, "K")) == 12
+            with pytest.raises(ValueError, match="^koch semi-arc event out of domain$"):
+                kn.calculate_houses_cusps(armc, eps, lat, 0.0, 0.0, "K")
+        else:  # 67 degrees is outside the polar circle of an obliquity of 22
+            theirs = swe.houses_armc(armc, lat, eps, b"K")[0]
+            assert worst(kn.calculate_houses_cusps(armc, eps, lat, 0.0, 0.0, "K"), theirs) < 1e-6
 
 
 @pytest.mark.parametrize("system", "EWO")
@@ -335,7 +341,9 @@ def test_regiomontanus_and_campanus_turn_a_midheaven_below_the_horizon():
         cusps = kn.calculate_houses_cusps(armc, eps, lat, 0.0, 0.0, system)
         assert cusps[9] == pytest.approx((mc + 180.0) % 360.0, abs=1e-12)
         assert cusps[3] == pytest.approx(mc, abs=1e-12)
-    assert kn.calculate_houses_cusps(armc, eps, lat, 0.0, 0.0, "K")[9] == mc
+    # Koch, which never turns the Midheaven, is undefined this far north.
+    with pytest.raises(ValueError, match="^koch semi-arc event out of domain$"):
+        kn.calculate_houses_cusps(armc, eps, lat, 0.0, 0.0, "K")
 
 
 def test_non_finite_input_gives_nan():

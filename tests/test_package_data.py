@@ -107,7 +107,10 @@ def test_every_module_level_import_of_the_package_is_a_declared_dependency():
     import ast
     import tomllib
 
-    project = tomllib.loads((PACKAGE.parents[1] / "pyproject.toml").read_text())["project"]
+    pyproject = PACKAGE.parents[1] / "pyproject.toml"
+    if not pyproject.is_file():
+        pytest.skip("the package is installed, not run from a source tree beside its pyproject.toml")
+    project = tomllib.loads(pyproject.read_text())["project"]
     declared = {re.split(r"[<>=!~;\[ ]", d)[0].lower() for d in project.get("dependencies", [])}
     ours = {"_kelda_native", "_kelda_native_ext", "kelda_native"}
     imported = set()

@@ -88,8 +88,11 @@ def test_bad_bodies_are_refused(eph, call, error, message):
 
 
 def test_missing_or_foreign_files_are_refused(tmp_path):
-    with pytest.raises(FileNotFoundError, match="no SPK kernel"):
+    with pytest.raises(FileNotFoundError, match="no SPK kernel") as missing:
         kel.Ephemeris(tmp_path / "absent.bsp")
+    # The message says where kernels come from and how to get the sample.
+    assert "naif.jpl.nasa.gov/pub/naif/generic_kernels/spk/planets" in str(missing.value)
+    assert "kelda_native.samples.de421_kernel()" in str(missing.value)
     (tmp_path / "text.bsp").write_text("not a kernel")
     with pytest.raises(RuntimeError):
         kel.Ephemeris(tmp_path / "text.bsp")

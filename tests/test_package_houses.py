@@ -89,12 +89,35 @@ def test_bad_places_are_refused(lat, lon, message):
         houses(MOMENTS[0], lat, lon)
 
 
-def test_placidus_beyond_the_polar_circle_fails_clearly():
+@pytest.mark.parametrize("lat", [70.0, 80.0, -75.0, 66.6])
+def test_placidus_and_koch_inside_the_polar_circles_fail_clearly(lat):
     from kelda_native.houses import houses
 
-    with pytest.raises(ValueError, match="placidus semi-arc event out of domain"):
-        houses(MOMENTS[0], 70.0, 0.0, "placidus")
-    assert len(houses(MOMENTS[0], 70.0, 0.0, "porphyry").cusps) == 12
+    for when in MOMENTS:
+        # Just inside the polar circle Placidus still has cusps at some sidereal times.
+        refused = [("koch", "koch semi-arc event out of domain")]
+        if abs(lat) >= 70.0:
+            refused.append(("placidus", "placidus semi-arc event out of domain"))
+        for name, message in refused:
+            with pytest.raises(ValueError) as caught:
+                houses(when, lat, 0.0, name)
+            assert str(caught.value) == message
+            note = "\n".join(caught.value.__notes__)
+            assert "undefined inside the polar circles" in note and "Porphyry, equal or whole-sign" in note
+            h = houses(when, lat, 0.0, "porphyry")  # pyswisseph refuses these two there as well
+            with pytest.raises(swe.Error):
+                swe.houses_armc(h.armc, lat, h.obliquity, SYSTEMS[name].encode())
+        for name in ("porphyry", "equal", "whole sign", "regiomontanus", "campanus"):
+            assert len(houses(when, lat, 0.0, name).cusps) == 12
+
+
+@pytest.mark.parametrize("jd", [float("nan"), float("inf"), -float("inf")])
+@pytest.mark.parametrize("scale", ["utc", "tt"])
+def test_non_finite_instants_are_refused(jd, scale):
+    from kelda_native.houses import houses
+
+    with pytest.raises(ValueError, match="not finite"):
+        houses(jd, 51.5, -0.13, "equal", scale=scale)
 
 
 def test_julian_day_with_scale_equals_datetime():

@@ -52,12 +52,10 @@ def apparent_longitude(state):
 
 # --- the native evaluator ---------------------------------------------------
 
-# The Moon's rate is looser: its light time is taken between barycentric
-# positions, which move 30 km/s, at epochs rounded to 40 us (a Julian day in
-# one double), and that leaves ~0.3 mas of jitter over the derivative's step.
-# The planets' bound covers the truncation of the reference's difference.
+# The rates' bound covers the truncation of the reference's difference (the
+# rates' own comparison, to 1e-7 degree per day, is in test_apparent_rate.py).
 @pytest.mark.parametrize("body, tolerance_mas, rate_tolerance", [
-    ("sun", 1.0, 2e-6), ("moon", 5.0, 2e-4), ("mercury", 1.0, 2e-6), ("mars", 1.0, 2e-6),
+    ("sun", 1.0, 2e-6), ("moon", 5.0, 2e-6), ("mercury", 1.0, 2e-6), ("mars", 1.0, 2e-6),
     ("jupiter barycenter", 1.0, 2e-6)])
 def test_apparent_evaluator_matches_skyfield_place_and_rate(eph, sky, body, tolerance_mas, rate_tolerance):
     from kelda_native.search import apparent_evaluator
@@ -192,23 +190,54 @@ def test_lunar_eclipses_are_skyfields(eph, skyfield_de421):
         assert event.start_utc < event.utc < event.end_utc
 
 
-def test_solar_eclipses_2019_2026(eph):
+@pytest.fixture(scope="module")
+def solar_2014_2026(eph):
     from kelda_native import search
 
-    found = search.solar_eclipses(eph, datetime(2019, 1, 1, tzinfo=UTC), Y2027)
+    return search.solar_eclipses(eph, datetime(2014, 1, 1, tzinfo=UTC), Y2027)
+
+
+def test_solar_eclipses_2014_2026(solar_2014_2026):
     # The published list (Espenak and Meeus, Five Millennium Canon of Solar
-    # Eclipses); the hybrid eclipse of 2023 April 20 was total at greatest eclipse.
-    assert [(e.utc.date().isoformat(), e.kind) for e in found] == [
+    # Eclipses); the hybrid eclipse of 2023 April 20 was total at greatest
+    # eclipse; 2014 April 29, a non-central annular eclipse there, has its axis
+    # pass beyond the polar surface and is partial by our rule.
+    assert [(e.utc.date().isoformat(), e.kind) for e in solar_2014_2026] == [
+        ("2014-04-29", "partial"), ("2014-10-23", "partial"), ("2015-03-20", "total"),
+        ("2015-09-13", "partial"), ("2016-03-09", "total"), ("2016-09-01", "annular"),
+        ("2017-02-26", "annular"), ("2017-08-21", "total"), ("2018-02-15", "partial"),
+        ("2018-07-13", "partial"), ("2018-08-11", "partial"),
         ("2019-01-06", "partial"), ("2019-07-02", "total"), ("2019-12-26", "annular"),
         ("2020-06-21", "annular"), ("2020-12-14", "total"), ("2021-06-10", "annular"),
         ("2021-12-04", "total"), ("2022-04-30", "partial"), ("2022-10-25", "partial"),
         ("2023-04-20", "total"), ("2023-10-14", "annular"),
         ("2024-04-08", "total"), ("2024-10-02", "annular"), ("2025-03-29", "partial"),
         ("2025-09-21", "partial"), ("2026-02-17", "annular"), ("2026-08-12", "total")]
-    # Greatest eclipse of 2024 April 8 at 18:17 UT, gamma 0.343 (unsigned here).
-    april = found[11]
+    # Greatest eclipse of 2024 April 8 at 18:17 UT.
+    april = solar_2014_2026[22]
     assert (april.utc.hour, april.utc.minute) == (18, 17)
-    assert april.gamma == pytest.approx(0.343, abs=0.002)
+
+
+def test_solar_gamma_is_the_shadow_axis_distance(solar_2014_2026, skyfield_de421):
+    from skyfield.framelib import true_equator_and_equinox_of_date
+
+    kernel, ts = skyfield_de421
+    earth = kernel["earth"]
+    for e in solar_2014_2026:
+        # skyfield's apparent places in the true equator of date: the line from
+        # the Sun through the Moon, its least distance from the Earth's centre.
+        t = ts.tt_jd(e.jd_tt)
+        sun, moon = (earth.at(t).observe(kernel[body]).apparent().frame_xyz(true_equator_and_equinox_of_date).km
+                     for body in ("sun", "moon"))
+        axis = (moon - sun) / np.linalg.norm(moon - sun)
+        distance = np.linalg.norm(np.cross(moon, axis)) / 6378.137
+        north = np.sign(moon[2] - (moon @ axis) * axis[2])
+        assert e.gamma == pytest.approx(north * distance, abs=1e-4), e.utc
+    # Published gammas (Espenak and Meeus), positive north.
+    published = {"2014-04-29": -1.0000, "2017-08-21": 0.4367, "2024-04-08": 0.3431, "2019-07-02": -0.6466}
+    for e in solar_2014_2026:
+        if e.utc.date().isoformat() in published:
+            assert e.gamma == pytest.approx(published[e.utc.date().isoformat()], abs=5e-4), e.utc
 
 
 # --- progress and pieces ----------------------------------------------------
@@ -272,7 +301,7 @@ def test_pieces_equal_one_search(eph):
     (("mercury", datetime(2024, 1, 1), Y2025), {}, "naive datetime refused"),
     (("mercury", 2460310.5, 2460320.5), {}, "a Julian day needs its time scale"),
     (("mercury", 2460310.5, 2460320.5), {"scale": "tt", "step": 0.0}, "step must be a finite positive number"),
-    (("mercury", math.nan, 2460320.5), {"scale": "tt"}, "epoch must be finite"),
+    (("mercury", math.nan, 2460320.5), {"scale": "tt"}, "Julian day nan \\(tt\\) is not finite"),
     (("mercury", 2400000.5, 2460310.5), {"scale": "tt"}, "outside (descriptor|segment) coverage"),
 ])
 def test_search_errors(eph, args, kwargs, message):

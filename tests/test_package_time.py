@@ -36,8 +36,8 @@ def test_utc_to_tt_and_tdb_agree_with_erfa_on_arrays():
     assert np.max(np.abs((tt - tt1) - tt2)) < JD_ULP_S * SECOND
     tdb = kel.jd_tdb(jd, scale="utc")
     dtdb = erfa.dtdb(tt1, tt2, 0.0, 0.0, 0.0, 0.0)
-    # NAIF's one-term TDB - TT is within about 30 µs of the full series.
-    assert np.max(np.abs(((tdb - tt1) - tt2) / SECOND - dtdb)) < 3e-5 + JD_ULP_S
+    # NAIF's one-term TDB - TT is within 40 µs of the full series (see test_tdb_minus_tt).
+    assert np.max(np.abs(((tdb - tt1) - tt2) / SECOND - dtdb)) < 4.1e-5 + JD_ULP_S
 
 
 @pytest.mark.parametrize("when", [
@@ -104,6 +104,39 @@ def test_one_instant_and_arrays_take_the_same_path(source, target):
     assert np.max(np.abs(as_array - one_by_one)) <= 1e-9 * SECOND
 
 
+def test_instants_through_a_leap_second_read_as_skyfield_reads_them():
+    api = pytest.importorskip("skyfield.api")
+    ts = api.load.timescale(builtin=True)
+    # 2016-12-31 23:59:58 to 2017-01-01 00:00:01.5 UTC in eighths of a second, 23:59:60 included.
+    seconds = np.arange(58.0, 62.5, 0.125)
+    t = ts.utc(2016, 12, 31, 23, 59, seconds)
+    ours = [kel.utc_datetime(float(tt), scale="tt") for tt in t.tt]
+    theirs = t.utc_datetime()
+    assert max(abs((a - b).total_seconds()) for a, b in zip(ours, theirs)) < JD_ULP_S
+    inside = (seconds >= 60.0) & (seconds < 61.0)
+    assert [d.fold for d in ours] == inside.astype(int).tolist()
+    assert all(d.second == 59 and d.day == 31 for d, leap in zip(ours, inside) if leap)
+    # Read back with the leap second restored (the fold inside it, a whole second after it),
+    # the instants run forward in their true steps: nothing runs back.
+    restored = np.array([(d - ours[0]).total_seconds() + (d.fold or d.year == 2017) for d in ours])
+    assert np.max(np.abs(np.diff(restored) - 0.125)) < JD_ULP_S
+
+
+def test_every_leap_second_reads_as_the_second_before_it():
+    epochs, seconds = kel._data.leap_second_table()
+    for epoch, before, after in zip(epochs[1:], seconds[:-1], seconds[1:]):
+        assert after == before + 1.0
+        # Half-way through 23:59:60 of the day before the step, as TT.
+        tt = epoch + (before + timescales.TT_MINUS_TAI_S + 0.5) / 86400.0
+        d = kel.utc_datetime(tt, scale="tt")
+        expected = datetime.fromordinal(int(epoch - 1721424.5) - 1).replace(
+            hour=23, minute=59, second=59, microsecond=500000, tzinfo=timezone.utc)
+        assert abs((d - expected).total_seconds()) < JD_ULP_S and d.fold == 1
+        assert kel.utc_datetime(tt + 1.0 / 86400.0, scale="tt").fold == 0
+        # The Julian day reads the same second before the step.
+        assert abs(kel.jd_utc(tt, scale="tt") - (epoch - 0.5 / 86400.0)) < JD_ULP_S / 86400.0
+
+
 def test_forms_of_when():
     jd = kel.jd_tt(2460000.5, scale="utc")
     assert isinstance(jd, float)
@@ -121,11 +154,52 @@ def test_forms_of_when():
     (lambda: kel.jd_tt(2451545.0, scale="TAI"), ValueError, "unknown time scale 'TAI'"),
     (lambda: kel.jd_tt(datetime(2024, 1, 1, tzinfo=timezone.utc), scale="tt"), ValueError, "UTC instant"),
     (lambda: kel.jd_tt("2451545", scale="tt"), TypeError, "Julian day"),
+    # A string is refused as a string, whatever the scale, saying what is taken instead.
+    (lambda: kel.jd_tt("2024-04-08T18:17:00+00:00"), TypeError,
+     "timezone-aware datetime.*strings are not read as times.*fromisoformat"),
     (lambda: kel.jd_tt(["x"], scale="tt"), TypeError, "Julian day"),
     (lambda: kel.jd_tt([datetime(2024, 1, 1, tzinfo=timezone.utc)], scale="utc"), TypeError, "datetimes"),
-    (lambda: kel.utc_datetime(1e12, scale="tt"), ValueError, "years 1 to 9999"),
+    (lambda: kel.utc_datetime(1e7, scale="tt"), ValueError, "years 1 to 9999"),
     (lambda: kel.utc_datetime(float("nan"), scale="tt"), ValueError, "finite"),
 ])
 def test_bad_input_is_refused_clearly(call, error, message):
     with pytest.raises(error, match=message):
         call()
+
+
+TIME_SCALE_FUNCTIONS = [kel.jd_tt, kel.jd_tdb, kel.jd_ut1, kel.jd_utc, kel.delta_t, kel.utc_datetime]
+EDGE = 1e8  # days from J2000.0 that the time scales take
+
+
+@pytest.mark.parametrize("function", TIME_SCALE_FUNCTIONS, ids=lambda f: f.__name__)
+@pytest.mark.parametrize("scale", timescales.SCALES)
+@pytest.mark.parametrize("when, found", [
+    (float("inf"), "is not finite"),
+    (float("-inf"), "is not finite"),
+    (float("nan"), "is not finite"),
+    (1e300, "is out of range"),  # UT1 overflowed to -inf here
+    (-1e154, "is out of range"),  # TT came out as +2.8e295
+    (2451545.0 + EDGE * (1 + 1e-15), "is out of range"),
+    (np.float64("inf"), "is not finite"),
+    (np.array([2451545.0, np.nan, np.inf]), r"2 of the 3 Julian days \(\w+\) are out of range or not finite, "
+                                            r"the first at index 1 \(nan\)"),
+    (np.array([[2451545.0, 2451546.0], [1e10, 2451547.0]]), r"the first at index \(1, 0\) \(10000000000\.0\)"),
+])
+def test_instants_that_are_not_finite_or_absurd_are_refused(function, scale, when, found):
+    # One rule for every function and scale: the message names the function,
+    # the offending day and what is taken.
+    with pytest.raises(ValueError, match=f"^{function.__name__}: .*{found}.*within 1e8 days"):
+        function(when, scale=scale)
+
+
+@pytest.mark.parametrize("source", timescales.SCALES)
+@pytest.mark.parametrize("target", timescales.SCALES)
+@pytest.mark.parametrize("days", [-EDGE, EDGE])
+def test_conversions_are_finite_and_invertible_to_the_edge_of_the_range(source, target, days):
+    convert = {"utc": kel.jd_utc, "ut1": kel.jd_ut1, "tt": kel.jd_tt, "tdb": kel.jd_tdb}
+    jd = 2451545.0 + days
+    there = convert[target](jd, scale=source)
+    assert np.isfinite(there)
+    if abs(there - 2451545.0) <= EDGE:
+        assert convert[source](there, scale=target) == pytest.approx(jd, abs=2e-8)  # one ulp at 1e8 days
+    assert np.isfinite(kel.delta_t(jd, scale=source))

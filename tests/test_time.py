@@ -176,14 +176,26 @@ def test_ephemeris_time_matches_spiceypy(lsk):
     assert worst < 1e-6  # seconds; the epoch's own resolution is 4e-5 s
 
 
-def test_frame_bias_against_the_iers_bias_matrix():
+def test_frame_bias_is_the_transposed_iers_bias_matrix():
     erfa = pytest.importorskip("erfa")
-    rb = erfa.bp06(J2000, 0.0)[0]
+    # ERFA's bias matrix takes the ICRS to the mean J2000.0 frame; the
+    # function goes the other way, so its columns are the rows of that matrix.
     columns = [kn.apply_frame_bias(axis) for axis in ([1, 0, 0], [0, 1, 0], [0, 0, 1])]
-    worst = max(abs(columns[c][r] - rb[r][c]) for r in range(3) for c in range(3))
-    # The rotation keeps its established constants, which sit in other cells
-    # than in the IERS matrix: measured worst cell 1.61e-7 rad (33.2 mas).
-    assert 1.5e-7 < worst < 1.7e-7
+
+    def worst(rb):
+        return max(abs(columns[c][r] - rb.T[r][c]) for r in range(3) for c in range(3))
+
+    # The exact rotation R1(-eta0) R2(xi0) R3(dalpha0) from the published IERS 2003
+    # offsets, built as ERFA's bp00 builds its bias matrix: first order leaves
+    # only the second-order terms, measured 5.8e-15.
+    mas = math.pi / 180.0 / 3.6e6
+    eye = [[1.0, 0.0, 0.0], [0.0, 1.0, 0.0], [0.0, 0.0, 1.0]]
+    assert worst(erfa.rx(6.8192 * mas, erfa.ry(-16.6170 * mas, erfa.rz(-14.6 * mas, eye)))) < 1e-14
+    # ERFA's own bias matrices take xi0 unrounded (41.775 mas times sin eps0,
+    # 16.61714 mas: bp00, measured 6.8e-13) or from the IAU 2006 angles
+    # (bp06, measured 9.8e-13; bp00 and bp06 differ by as much).
+    assert worst(erfa.bp00(J2000, 0.0)[0]) < 1e-12
+    assert worst(erfa.bp06(J2000, 0.0)[0]) < 1e-12
 
 
 # --- Errors ------------------------------------------------------------------
@@ -570,7 +582,7 @@ def test_concurrent_evaluation_and_registration(registry):
 
 
 def test_frame_bias_of_the_x_axis():
-    assert kn.apply_frame_bias((1, 0, 0)) == (1.0, -3.3060414542221477e-8, 8.056148938997159e-8)
+    assert kn.apply_frame_bias((1, 0, 0)) == (1.0, -7.078279744199226e-8, 8.056148938997159e-8)
 
 
 def complementary_terms_deg(t):

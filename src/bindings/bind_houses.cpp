@@ -183,7 +183,9 @@ Raises:
     ValueError: "House system code cannot be empty"; "Unsupported native
         house system: X" for another first character; "placidus semi-arc
         event out of domain" for Placidus at latitudes where ecliptic
-        degrees are circumpolar (above about 66°).
+        degrees are circumpolar (above about 66°); "koch semi-arc event
+        out of domain" for Koch inside the polar circles
+        (|lat| + obliquity > 90).
     RuntimeError: "Vec3::unit: cannot normalise a zero vector" when a
         Koch, Regiomontanus or Campanus house circle coincides with the
         ecliptic.)doc");

@@ -78,10 +78,16 @@ Raises:
     m.def("ecliptic_longitude_batch", [](P a, P o, const Epochs& epochs) {
         require_evaluators("ecliptic_longitude_batch", a, o);
         return without_gil([&] { return kn::ecliptic_longitude_batch(*a, *o, epochs); });
-    }, py::arg("body"), py::arg("observer"), py::arg("jds"), R"(Apparent ecliptic longitude of date of body - observer at many epochs.
+    }, py::arg("body"), py::arg("observer"), py::arg("jds"), R"(Ecliptic longitude of date of the geometric vector body - observer at many epochs.
 
-The J2000 vector is precessed and nutated (IAU 2006/2000A) to the true
-ecliptic of date; needs set_nutation_2000a_tables. Epochs are Julian days in the evaluators' time scale (normally TT, with
+The J2000 vector from the observer to the body at the same epoch is
+precessed and nutated (IAU 2006/2000A) to the true ecliptic and equinox of
+date; needs set_nutation_2000a_tables. No light time, light deflection or
+aberration is applied, so this is the geometric longitude of date, not the
+apparent one that almanacs and charts quote: it runs ahead of the apparent
+longitude by about 20 arcseconds for the Sun (aberration), and more for
+bodies whose light time is long. The kelda_native package's Ephemeris.apparent
+and its searches give the apparent longitude of date. Epochs are Julian days in the evaluators' time scale (normally TT, with
 TtToTdbEvaluator over SPK segments); angles are degrees; each evaluator's
 state is taken relative to the observer.
 
@@ -102,9 +108,15 @@ Raises:
               return without_gil([&] {
                   return kn::find_aspects_to_longitude(*a, *o, reference_deg, aspect_deg, start, end, step);
               });
-          }, py::arg("body"), py::arg("observer"), py::arg("reference_deg"), py::arg("aspect_deg"), py::arg("start"), py::arg("end"), py::arg("step"), R"(Epochs at which body's longitude of date is reference_deg + aspect_deg.
+          }, py::arg("body"), py::arg("observer"), py::arg("reference_deg"), py::arg("aspect_deg"), py::arg("start"), py::arg("end"), py::arg("step"), R"(Epochs at which body's geometric longitude of date is reference_deg + aspect_deg.
 
-Epochs are Julian days in the evaluators' time scale (normally TT, with
+The longitude is that of ecliptic_longitude_batch: the geometric vector
+body - observer at the same epoch in the true ecliptic and equinox of date,
+without light time, deflection or aberration. It runs ahead of the apparent
+longitude that almanacs and charts quote (about 20 arcseconds for the Sun),
+so transits found here to a natal point come minutes to hours before those
+of the apparent place; the kelda_native package's searches run on the
+apparent place. Epochs are Julian days in the evaluators' time scale (normally TT, with
 TtToTdbEvaluator over SPK segments); angles are degrees; each evaluator's
 state is taken relative to the observer.
 

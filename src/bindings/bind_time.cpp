@@ -250,18 +250,22 @@ cache after registering new tables. Safe to share between threads.)doc")
 void register_frame_bias(py::module_& m) {
     m.def(
         "apply_frame_bias", [](py::handle xyz) { return to_tuple(kn::apply_frame_bias(vec3_from_sequence(xyz))); },
-        py::arg("xyz"), R"doc(Apply the first-order frame-bias rotation to a vector.
+        py::arg("xyz"), R"doc(Rotate a vector from the mean J2000.0 frame to the ICRS (first-order frame bias).
 
-Computes, with a = 3.3060414542221477e-8, b = 8.056148938997159e-8 and
-c = 7.078279744199226e-8 radians (6.8192, 16.617 and 14.6 milliarcseconds):
-x' = x + a·y − b·z, y' = y − a·x + c·z, z' = b·x − c·y + z. The result is not
-renormalised.
+The first-order IERS 2003 frame-bias rotation, the transpose of the bias
+matrix B that takes the ICRS to the mean equator and equinox of J2000.0.
+With η₀ = 3.3060414542221477e-8, ξ₀ = 8.056148938997159e-8 and
+dα₀ = 7.078279744199226e-8 radians (6.8192, 16.617 and 14.6
+milliarcseconds, the magnitudes of the pole offsets and of the equinox
+offset): x' = x + dα₀·y − ξ₀·z, y' = y − dα₀·x − η₀·z,
+z' = ξ₀·x + η₀·y + z. The result is not renormalised; it differs from the
+exact rotation by under 3e-15 of the vector's length.
 
 Args:
-    xyz: the vector, 3 numbers (any unit).
+    xyz: the vector in the mean J2000.0 frame, 3 numbers (any unit).
 
 Returns:
-    tuple[float, float, float]: the rotated vector, same unit.
+    tuple[float, float, float]: the vector in the ICRS, same unit.
 
 Raises:
     RuntimeError: "vec3 must have exactly 3 components" for a wrong length.)doc");

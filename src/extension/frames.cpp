@@ -156,12 +156,12 @@ public:
                    const py::dict& body_specs, const py::dtype& row_dtype)
         : evaluator_(std::move(evaluator)), dtype_(row_dtype) {
         if (!evaluator_) throw std::invalid_argument("ApparentOfDate requires a NativePlanetaryEvaluator");
-        kn::PlanetaryRoutes routes;
-        for (const py::handle spec : public_specs) routes.public_specs.push_back(key(spec));
+        kn::PlanetaryRouteChoices routes;
+        for (const py::handle spec : public_specs) routes.public_specs.push_back(choices(spec));
         for (const auto& [name, specs] : body_specs) {
-            std::vector<kn::SpkSegmentKey> keys;
-            for (const py::handle spec : py::reinterpret_borrow<py::iterable>(specs)) keys.push_back(key(spec));
-            routes.body_specs.emplace_back(py::cast<std::string>(name), std::move(keys));
+            std::vector<std::vector<kn::SpkSegmentKey>> links;
+            for (const py::handle spec : py::reinterpret_borrow<py::iterable>(specs)) links.push_back(choices(spec));
+            routes.body_specs.emplace_back(py::cast<std::string>(name), std::move(links));
         }
         {
             py::gil_scoped_release release;
@@ -282,6 +282,14 @@ private:
         return {py::cast<std::int32_t>(t[0]), py::cast<std::int32_t>(t[1]), py::cast<std::int32_t>(t[2])};
     }
 
+    // A segment key, or a list of the keys that split one route's coverage, in file order.
+    static std::vector<kn::SpkSegmentKey> choices(py::handle item) {
+        if (py::isinstance<py::tuple>(item)) return {key(item)};
+        std::vector<kn::SpkSegmentKey> keys;
+        for (const py::handle spec : py::reinterpret_borrow<py::iterable>(item)) keys.push_back(key(spec));
+        return keys;
+    }
+
     static kn::PlanetaryFrame planetary_frame(double jd_tt, double jd_tdb, const kn::NutationAngles& nut) {
         const kn::TrueFrameOfDate f = kn::true_frame_of_date(jd_tt, nut);
         return {jd_tdb, f.true_obliquity_rad * kDegPerRad, f.gcrs_to_true};
@@ -379,10 +387,14 @@ void register_frames(py::module_& m) {
              "        (start_i, end_i, data_type) of the kernel, in the evaluator's fixed order.\n"
              "    body_specs: for each body name (\"Sun\", \"Moon\", \"Mercury\", ... \"Pluto\"), the list of\n"
              "        segment keys that sum to its barycentric position.\n"
+             "    Where a kernel splits a route's coverage into several segments, the route (or the link\n"
+             "    of a body's list) is the list of their keys in file order instead of one key; each\n"
+             "    evaluation uses the last of them that covers its epoch, as NAIF readers do.\n"
              "    row_dtype: the numpy structured dtype of the rows (kelda_native.APPARENT_DTYPE).\n"
              "\n"
              "Raises:\n"
-             "    ValueError: evaluator is None, or a segment key is not three integers.\n"
+             "    ValueError: evaluator is None, a segment key is not three integers, or a route lists\n"
+             "        no keys.\n"
              "    TypeError: an argument has the wrong type.")
         .def("table", &ApparentOfDate::table, py::arg("bodies"), py::arg("jd_tt"), py::arg("step_days"),
              "Apparent ecliptic places of date of bodies at one epoch.\n"

@@ -21,7 +21,7 @@ import _kelda_native
 import _kelda_native_ext
 
 from ._data import ensure_ready
-from .timescales import jd_tdb, jd_tt
+from .timescales import WHEN_ACCEPTED, jd_tdb, jd_tt
 
 if TYPE_CHECKING:
     from .timescales import When
@@ -100,7 +100,11 @@ class Ephemeris:
         if not isinstance(self._path, str):
             self._path = os.fsdecode(self._path)
         if not os.path.isfile(self._path):
-            raise FileNotFoundError(f"no SPK kernel at {self._path!r}")
+            raise FileNotFoundError(
+                f"no SPK kernel at {self._path!r}: give the path of an SPK kernel file (JPL's planetary ephemerides,"
+                " de440s.bsp or de421.bsp for instance, come from"
+                " https://naif.jpl.nasa.gov/pub/naif/generic_kernels/spk/planets/), or try the sample DE421:"
+                " Ephemeris(kelda_native.samples.de421_kernel()), which needs the de421 package (pip install de421)")
         self._handle = _kelda_native.open_spk_kernel(self._path)
         self._lock = threading.Lock()
         self._segments = self._read_segments()
@@ -258,31 +262,70 @@ class Ephemeris:
 
     # -- apparent positions ------------------------------------------------------
 
-    def planetary_routes(self) -> tuple[list[Spec], dict[str, list[Spec]]]:
+    def _pair_segments(self, target: int, center: int) -> list[Segment]:
+        """The segments of ``target`` relative to ``center`` on ICRF axes, in file order."""
+        found = [s for s in self._segments if s.target == target and s.center == center and s.frame == _J2000_FRAME]
+        if not found:
+            raise ValueError(f"the kernel {os.path.basename(self._path)} has no segment of NAIF {target} "
+                             f"relative to {center}, which the planetary routes need")
+        return found
+
+    def planetary_routes(self, jd_tdb: float | None = None) -> tuple[list[Spec], dict[str, list[Spec]]]:
         """The segment routes of ``_kelda_native.NativePlanetaryEvaluator`` found in this kernel.
 
         Returns ``(public_specs, body_specs)``: the fourteen public routes in
         their fixed order and, for each of the ten bodies, the segments that
         sum to its barycentric position. Mars to Pluto are their systems'
         barycentres, as the evaluator's public routes define them.
+
+        A kernel that splits a body's coverage into consecutive segments (as
+        JPL's long ephemerides do) has no one set of routes: give ``jd_tdb``
+        (Julian day TDB) for the segments that serve that epoch, chosen by
+        ``_kelda_native_ext.serving_segment`` as every evaluator here chooses.
+        A body's light leaves it a light time earlier, so within that time
+        after a split its own segments are those serving ``jd_tdb`` minus the
+        light time. :meth:`apparent` chooses at every epoch by itself.
+
+        Raises ValueError when the kernel lacks a route's segment, when it
+        splits a route and ``jd_tdb`` is not given, or when no segment of a
+        route covers ``jd_tdb``.
         """
-        with self._lock:
-            if self._routes is not None:
-                return self._routes
+        if jd_tdb is None:
+            with self._lock:
+                if self._routes is not None:
+                    return self._routes
 
         def spec(target: int, center: int) -> Spec:
-            for seg in reversed(self._links.get(target, [])):
-                if seg.center == center:
-                    return seg.spec
-            raise ValueError(f"the kernel {os.path.basename(self._path)} has no segment of NAIF {target} "
-                             f"relative to {center}, which the planetary routes need")
+            found = self._pair_segments(target, center)
+            if jd_tdb is None:
+                if len(found) > 1:
+                    raise ValueError(f"the kernel {os.path.basename(self._path)} splits NAIF {target} relative to "
+                                     f"{center} into {len(found)} segments; give jd_tdb to choose the ones that "
+                                     "serve an epoch")
+                return found[0].spec
+            index = _kelda_native_ext.serving_segment([(s.start_jd, s.end_jd) for s in found], float(jd_tdb))
+            if index is None:
+                raise ValueError(f"no segment of NAIF {target} relative to {center} covers JD {jd_tdb} TDB; "
+                                 f"the kernel {os.path.basename(self._path)} covers it over "
+                                 + ", ".join(f"{s.start_jd}-{s.end_jd}" for s in found))
+            return found[index].spec
 
         public = [spec(t, c) for t, c in _PUBLIC_ROUTES]
         bodies = {name: [spec(t, c) for t, c in chain] for name, chain in _BODY_CHAINS.items()}
         routes = (public, bodies)
-        with self._lock:
-            self._routes = routes
+        if jd_tdb is None:
+            with self._lock:
+                self._routes = routes
         return routes
+
+    def _route_choices(self) -> tuple[list[list[Spec]], dict[str, list[list[Spec]]]]:
+        """Every route as all its segments in file order, for the native choice at each epoch."""
+        def choices(target: int, center: int) -> list[Spec]:
+            return [s.spec for s in self._pair_segments(target, center)]
+
+        public = [choices(t, c) for t, c in _PUBLIC_ROUTES]
+        bodies = {name: [choices(t, c) for t, c in chain] for name, chain in _BODY_CHAINS.items()}
+        return public, bodies
 
     def planetary_evaluator(self) -> _kelda_native.NativePlanetaryEvaluator:
         """A ``_kelda_native.NativePlanetaryEvaluator`` on this kernel (one per Ephemeris)."""
@@ -294,7 +337,7 @@ class Ephemeris:
     def _apparent_of_date(self) -> _kelda_native_ext.ApparentOfDate:
         native = self._apparent_native  # set once; reading a reference needs no lock
         if native is None:
-            public, bodies = self.planetary_routes()
+            public, bodies = self._route_choices()
             native = _kelda_native_ext.ApparentOfDate(self.planetary_evaluator(), public, bodies, APPARENT_DTYPE)
             with self._lock:
                 self._apparent_native = native
@@ -326,7 +369,7 @@ class Ephemeris:
         if when is None and bodies is not None and not _is_body_list(bodies):
             bodies, when = None, cast("When", bodies)  # eph.apparent(datetime): not a list of names
         if when is None:
-            raise TypeError("apparent() needs when: a timezone-aware datetime or a Julian day with its scale")
+            raise TypeError(f"apparent() needs when: {WHEN_ACCEPTED}")
         names = PLANETS if bodies is None else [_planet_name(b) for b in _as_list(bodies)]
         # A TT Julian day needs no conversion (numpy's float64 is a float too).
         tt = float(when) if scale == "tt" and isinstance(when, float) else jd_tt(when, scale)

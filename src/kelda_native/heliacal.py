@@ -6,10 +6,19 @@
     >>> heliacal_rising(eph, STARS["sirius"], datetime(2024, 6, 1, tzinfo=timezone.utc),
     ...                 lat=30.0, lon=31.25)                                # doctest: +SKIP
 
-Each morning the engine finds the instant at which the Sun stands the arcus
-visionis below the horizon and asks whether the star, west of the Sun, is
-then above the horizon; the heliacal rising is the first such morning after
-one without.
+The rule, day by local day (mean days at the given longitude):
+
+* the star must lie west of the Sun: its apparent ecliptic longitude of date
+  minus the Sun's, taken at local noon, is negative;
+* the morning instant is that at which the Sun's altitude (geometric, without
+  refraction) is minus the arcus visionis, between local midnight and noon;
+  a day on which the Sun does not reach that depth has no morning;
+* the star is seen when its geometric altitude (without refraction) exceeds
+  −0.5667° at that instant, that is when it has risen above the apparent
+  horizon (the standard 34′ of refraction at the horizon);
+* the heliacal rising is the first morning on which the star is seen that
+  follows a morning on which it was not (the day before the start counts), so
+  a star seen every morning of the span has no heliacal rising in it.
 """
 
 from __future__ import annotations
@@ -49,6 +58,8 @@ STARS: dict[str, Star] = {
 
 
 class HeliacalRising(NamedTuple):
+    """A star's heliacal rising: the morning instant of its first sight (see :func:`heliacal_rising`)."""
+
     star: str
     jd_ut: float  # UT1: the Sun stands the arcus visionis below the horizon
     utc: datetime
@@ -69,6 +80,16 @@ def heliacal_rising(ephem: Any, star: Star, start: Any, lat: float, lon: float, 
     the extinction coefficient unless given. Returns None when the star does
     not rise heliacally within the span (a star that never rises there, or
     too short a span).
+
+    The rule: on each local day the star must lie west of the Sun (its
+    apparent ecliptic longitude of date minus the Sun's, at local noon, is
+    negative); at the morning instant when the Sun's geometric altitude is
+    minus the arcus visionis, the star's geometric altitude (no refraction)
+    must exceed −0.5667°, the apparent horizon; the rising is the first such
+    morning that follows a morning without (the day before ``start``
+    counts). The result's ``jd_ut`` is that morning instant, ``elongation_deg``
+    the noon elongation and ``star_altitude_deg`` the star's geometric altitude
+    then.
     """
     if not isinstance(star, Star):
         raise TypeError("star must be a kelda_native.Star (see kelda_native.STARS)")

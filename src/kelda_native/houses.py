@@ -36,6 +36,9 @@ HOUSE_SYSTEMS: dict[str, str] = {
     "whole sign": "W",
 }
 _NAMES = {code: name for name, code in HOUSE_SYSTEMS.items()}
+# The systems built on the semi-arcs of ecliptic degrees, which the polar
+# circles take away.
+_POLAR_UNDEFINED = ("P", "K")
 
 
 class Houses(NamedTuple):
@@ -69,9 +72,15 @@ def houses(when: Any, lat: float, lon: float, system: str = "placidus", *, scale
     ``when`` is a timezone-aware datetime or a Julian day with its ``scale``.
     ``system`` is named in full ("placidus", "koch", "porphyry",
     "regiomontanus", "campanus", "equal", "whole sign"; case ignored) or by
-    its code ("P", "K", "O", "R", "C", "E", "W"). Placidus and Koch are
-    undefined where ecliptic degrees are circumpolar (beyond about 66
-    degrees of latitude): Placidus then raises ValueError.
+    its code ("P", "K", "O", "R", "C", "E", "W"). Inside the polar circles
+    (latitudes beyond 90 degrees less the obliquity, about 66.56) some
+    ecliptic degrees never rise or set: Koch is undefined there and raises
+    ValueError; Placidus raises wherever the degree of a cusp has no
+    semi-arc, at some sidereal times just inside the circles and at all of
+    them from about 70 degrees. The error carries a note naming the systems
+    that work there: Porphyry, equal and whole sign (Regiomontanus and
+    Campanus too, counted from the Midheaven above the horizon). A
+    non-finite instant raises ValueError.
     """
     code = _system_code(system)
     lat, lon = float(lat), float(lon)
@@ -80,8 +89,16 @@ def houses(when: Any, lat: float, lon: float, system: str = "placidus", *, scale
     if not math.isfinite(lon):
         raise ValueError("longitude must be finite")
     ensure_ready()
-    jd_ut = float(_jd_ut1(when, scale))
+    jd_ut = float(_jd_ut1(when, scale))  # refuses a non-finite instant
     jd_tt = float(_jd_tt(when, scale))
     armc, eps, _dpsi, mc, asc, vertex, east = _kn.reduce_local_angles(jd_ut, jd_tt, lat, lon)
-    cusps = _kn.calculate_houses_cusps(armc, eps, lat, asc, mc, code)
+    try:
+        cusps = _kn.calculate_houses_cusps(armc, eps, lat, asc, mc, code)
+    except ValueError as exc:
+        if code in _POLAR_UNDEFINED and abs(lat) > 90.0 - eps:
+            exc.add_note(
+                f"{_NAMES[code].capitalize()} houses are undefined inside the polar circles "
+                f"(beyond {90.0 - eps:.2f} degrees of latitude at this date): some ecliptic degrees "
+                f"never rise or set there. Porphyry, equal or whole-sign houses work at {lat:g} degrees.")
+        raise
     return Houses(_NAMES[code], tuple(cusps), asc, mc, armc, vertex, east, eps)

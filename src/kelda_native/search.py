@@ -37,6 +37,7 @@ import _kelda_native as _kn
 import _kelda_native_ext as _ext
 
 from ._data import ensure_ready
+from .frames import bias_precession_matrix as _bias_precession_matrix
 from .timescales import jd_tt as _jd_tt
 from .timescales import utc_datetime as _utc_datetime
 
@@ -50,10 +51,12 @@ SIGNS = ("Aries", "Taurus", "Gemini", "Cancer", "Leo", "Virgo",
          "Libra", "Scorpio", "Sagittarius", "Capricorn", "Aquarius", "Pisces")
 
 # Radii (km): the Sun's photosphere (IAU 2015 nominal), the Moon's mean radius
-# (IAU), the Earth's equatorial radius (WGS-84).
+# (IAU), the Earth's equatorial radius (WGS-84) and its polar radius (WGS-84,
+# a(1 - f) with f = 1/298.257223563).
 SUN_RADIUS_KM = 695700.0
 MOON_RADIUS_KM = 1737.4
 EARTH_RADIUS_KM = 6378.137
+_EARTH_POLAR_RADIUS_KM = 6356.752314245179
 # Danjon's enlargement of the Earth's shadow by its atmosphere.
 _SHADOW_ENLARGEMENT = 1.01
 
@@ -111,7 +114,7 @@ class SolarEclipse(NamedTuple):
     jd_tt: float  # greatest alignment of the Sun and Moon seen from the Earth's centre
     utc: datetime
     kind: str  # "partial", "annular" or "total" (of its central line)
-    gamma: float  # the shadow axis' least distance from the Earth's centre, equatorial Earth radii (unsigned)
+    gamma: float  # the shadow axis' least distance from the Earth's centre, equatorial Earth radii, + north
     separation_deg: float  # Sun-Moon separation from the Earth's centre
 
 
@@ -408,6 +411,45 @@ def lunar_eclipses(ephem: Any, start: Any, end: Any, *, scale: str | None = None
     return _chunked(search, a, b, step, progress)
 
 
+def _shadow_axis(sun: Sequence[float], moon: Sequence[float], pole: Sequence[float]) -> tuple[float, float, float]:
+    """The shadow axis, the line from the Sun through the Moon, against the Earth.
+
+    ``sun`` and ``moon`` are geocentric positions (km) and ``pole`` the unit
+    vector of the north celestial pole, in one set of axes. Returns gamma,
+    the axis' least distance from the Earth's centre in equatorial Earth
+    radii, positive when the axis passes north of the centre; and, where the
+    axis meets the Earth (the WGS-84 ellipsoid), the distances (km) of the
+    Moon and of the Sun from the point where it enters the surface (NaN
+    where it misses).
+    """
+    def dot(v: Sequence[float], w: Sequence[float]) -> float:
+        return sum(a * b for a, b in zip(v, w))
+
+    d = [m - s for s, m in zip(sun, moon)]
+    length = _norm(d)
+    u = [x / length for x in d]  # along the axis, from the Moon towards the Earth
+    nearest = [m - dot(moon, u) * x for m, x in zip(moon, u)]  # the axis' point nearest the centre
+    gamma = math.copysign(_norm(nearest), dot(nearest, pole)) / EARTH_RADIUS_KM
+
+    # Stretched along the pole by a/b the ellipsoid is the equatorial sphere:
+    # the axis M + t·u meets it where |T(M) + t·T(u)| = a.
+    stretch = EARTH_RADIUS_KM / _EARTH_POLAR_RADIUS_KM - 1.0
+
+    def widen(v: Sequence[float]) -> list[float]:
+        along = stretch * dot(v, pole)
+        return [x + along * p for x, p in zip(v, pole)]
+
+    tm, tu = widen(moon), widen(u)
+    a, b = dot(tu, tu), dot(tm, tu)
+    c = dot(tm, tm) - EARTH_RADIUS_KM * EARTH_RADIUS_KM
+    disc = b * b - a * c
+    if disc < 0.0:
+        return gamma, math.nan, math.nan
+    t = (-b - math.sqrt(disc)) / a  # the nearer crossing, on the Moon's side
+    entry = [m + t * x for m, x in zip(moon, u)]
+    return gamma, t, _norm([s - e for s, e in zip(sun, entry)])
+
+
 def solar_eclipses(ephem: Any, start: Any, end: Any, *, scale: str | None = None, step: float = 1.0,
                    progress: Progress = None) -> list[SolarEclipse]:
     """The solar eclipses between ``start`` and ``end`` seen from anywhere on the Earth.
@@ -418,7 +460,15 @@ def solar_eclipses(ephem: Any, start: Any, end: Any, *, scale: str | None = None
     kind is that of the central line (shadow axis within one Earth radius of
     the centre): "total" when the Moon's disk seen from there covers the
     Sun's, "annular" when it does not (a hybrid eclipse is named by its
-    greatest point), and "partial" when the axis misses the Earth.
+    greatest point), and "partial" when the axis misses the Earth (the
+    WGS-84 ellipsoid). Gamma is the least distance of the shadow axis (the
+    line from the Sun through the Moon) from the Earth's centre at greatest
+    eclipse, in equatorial Earth radii, positive when the axis passes north
+    of the centre (the pole of date). Near the poles the axis can miss the
+    flattened Earth with |gamma| a little under 1: 2014 April 29 (gamma
+    −0.99996, published −1.0000) is "partial" here, where canons list it as
+    a non-central annular eclipse, the edge of the Moon's antumbra grazing
+    Antarctica.
     """
     a, b = _span(start, end, scale)
     sun, moon = _sun_moon(ephem)
@@ -429,16 +479,12 @@ def solar_eclipses(ephem: Any, start: Any, end: Any, *, scale: str | None = None
         # disks' reach, as seen from the Earth's centre.
         for event in _kn.find_solar_eclipses(sun, moon, lo, hi, SUN_RADIUS_KM, MOON_RADIUS_KM + EARTH_RADIUS_KM,
                                              step):
-            s, m = sun.evaluate(event.t_mid), moon.evaluate(event.t_mid)
-            ds, dm = _norm(s), _norm(m)
-            separation = math.radians(event.value)
-            gamma = dm * math.sin(separation) / EARTH_RADIUS_KM
+            pole = _bias_precession_matrix(event.t_mid, "tt")[2]
+            gamma, dm_axis, ds_axis = _shadow_axis(sun.evaluate(event.t_mid)[:3], moon.evaluate(event.t_mid)[:3],
+                                                   pole)
             kind = "partial"
-            if gamma < 1.0:
-                # From the point of the surface on the shadow axis.
-                depth = EARTH_RADIUS_KM * math.sqrt(1.0 - gamma * gamma)
-                dm_axis = dm * math.cos(separation) - depth
-                ds_axis = ds - depth
+            if not math.isnan(dm_axis):
+                # As seen from the point of the surface on the shadow axis.
                 kind = "total" if MOON_RADIUS_KM / dm_axis > SUN_RADIUS_KM / ds_axis else "annular"
             out.append(SolarEclipse(event.t_mid, _utc(event.t_mid), kind, gamma, event.value))
         return out

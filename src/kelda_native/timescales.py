@@ -10,15 +10,23 @@ Every function takes ``when`` in one of three forms:
 
 and returns a float for a single instant or a numpy array of the input's
 shape. Julian days are single doubles, as in the engine: about 40 µs of
-resolution today.
+resolution today. They must be finite and lie within 1e8 days (about 270,000
+years) of J2000.0, where every conversion is finite and undoes its partner;
+NaN, infinity and Julian days beyond that are refused with ValueError.
 
 UTC to TT goes through the shipped leap seconds (TT − UTC = 32.184 s + TAI −
 UTC) from 1972 on; a UTC Julian day is read with its day of 86 400 s, so the
-offset changes at 0h of the day after a leap second. Before 1972, and for UT1
+offset changes at 0h of the day after a leap second. Such a day has no Julian
+day for an instant inside its inserted leap second (23:59:60): the instant
+reads as the second before it, 23:59:59.xx, as skyfield's ``utc_datetime``
+reads it. Before 1972, and for UT1
 at any date, ΔT = TT − UT1 comes from the model of :mod:`kelda_native._deltat`
 (the Espenak–Meeus polynomials before 1972; UT1 = UTC, within 0.9 s, while the
 leap seconds run). TDB − TT is the NAIF expression the engine uses
-(0.001657 s · sin(M + 0.01671 sin M)), within about 30 µs of the full series.
+(0.001657 s · sin(M + 0.01671 sin M)): it differs from the full series
+(ERFA's ``dtdb`` at the geocentre) by at most 40 µs from 1900 to 2100 and
+53 µs from 1600 to 2500, 17 µs rms; a Julian day in one double adds up to
+20 µs of rounding.
 
 Examples
 --------
@@ -109,12 +117,25 @@ def _utc_to_tt(jd: FloatArray) -> FloatArray:
     return jd + offset / SECONDS_PER_DAY
 
 
-def _tt_to_utc(jd: FloatArray) -> FloatArray:
+def _steps_tai() -> FloatArray:
+    """TAI Julian days from which each TAI − UTC of the table is read back.
+
+    A step is the UTC midnight plus its offset, except that an inserted leap
+    second (the offset growing) starts the new offset one second early, at
+    the leap second's own start: an instant inside 23:59:60 then reads as
+    23:59:59 plus its fraction instead of running on into the next day and
+    back.
+    """
     epochs, seconds = leap_second_table()
+    earlier = np.concatenate([seconds[:1], seconds[:-1]])
+    steps: FloatArray = epochs + np.minimum(seconds, earlier) / SECONDS_PER_DAY
+    return steps
+
+
+def _tt_to_utc(jd: FloatArray) -> FloatArray:
+    _, seconds = leap_second_table()
     tai = jd - TT_MINUS_TAI_S / SECONDS_PER_DAY
-    # The steps as TAI instants: the UTC midnight of each step plus its new offset.
-    steps_tai = epochs + seconds / SECONDS_PER_DAY
-    k = np.searchsorted(steps_tai, tai, side="right") - 1
+    k = np.searchsorted(_steps_tai(), tai, side="right") - 1
     utc_leap = tai - seconds[np.maximum(k, 0)] / SECONDS_PER_DAY
     return np.where(k >= 0, utc_leap, _tt_to_ut1_model(jd))
 
@@ -146,7 +167,7 @@ _FROM_TT: dict[str, _ArrayConversion] = {"tt": lambda jd: jd, "tdb": _tt_to_tdb,
 @cache
 def _scalar_tables() -> tuple[list[float], list[float], list[float], float]:
     epochs, seconds = leap_second_table()
-    steps_tai = (epochs + seconds / SECONDS_PER_DAY).tolist()
+    steps_tai = _steps_tai().tolist()
     last_leap_era_tt = JD_J2000 + (_UT1_EQUALS_UTC_UNTIL - 2000.0) * 365.25
     return epochs.tolist(), seconds.tolist(), steps_tai, last_leap_era_tt
 
@@ -213,6 +234,18 @@ def _datetime_jd_utc(when: _dt.datetime) -> float:
     return JD_J2000 + delta.days + (delta.seconds + delta.microseconds * 1e-6) / SECONDS_PER_DAY
 
 
+# What every function of the package takes as a time, in the words of every refusal.
+WHEN_ACCEPTED = ("a timezone-aware datetime, or a Julian day (a float, or an array of them) with its "
+                 "scale: 'utc', 'ut1', 'tt' or 'tdb'")
+
+
+def _refuse_when(when: object) -> TypeError:
+    if isinstance(when, (str, bytes)):
+        return TypeError(f"when must be {WHEN_ACCEPTED}; strings are not read as times (got {when!r}): parse it "
+                         "first, for example datetime.fromisoformat('2024-04-08T18:17:00+00:00')")
+    return TypeError(f"when must be {WHEN_ACCEPTED}; not {type(when).__name__}")
+
+
 def _check_scale(scale: str | None) -> str:
     if scale is None or scale not in SCALES:
         raise ValueError(f"unknown time scale {scale!r}: choose one of {', '.join(map(repr, SCALES))}")
@@ -229,26 +262,52 @@ def _as_jd(when: When, scale: str | None) -> tuple[float | FloatArray, str, bool
         return _datetime_jd_utc(when), "utc", True
     if isinstance(when, _dt.date):
         raise TypeError("a date names no instant: give a timezone-aware datetime")
+    if isinstance(when, (str, bytes, bool)) or when is None:
+        raise _refuse_when(when)
     if scale is None:
         raise ValueError("a Julian day needs its time scale: scale='utc', 'ut1', 'tt' or 'tdb'")
     _check_scale(scale)
-    if isinstance(when, Real) and not isinstance(when, bool):
+    if isinstance(when, Real):
         return float(when), scale, True
-    if isinstance(when, (str, bytes, bool)) or when is None:
-        raise TypeError(
-            f"when must be a timezone-aware datetime, a Julian day or an array of Julian days, not {type(when).__name__}")
     first = next(iter(np.ravel(np.asarray(when, dtype=object))), None) if not isinstance(when, np.ndarray) else None
     if isinstance(first, _dt.datetime):
         raise TypeError("arrays of datetimes are not taken: convert each with jd_utc(), or give Julian days")
     try:
         jd = np.asarray(when, dtype=float)
     except (TypeError, ValueError) as exc:
-        raise TypeError("when must be a timezone-aware datetime, a Julian day or an array of Julian days") from exc
+        raise _refuse_when(when) from exc
     return jd, scale, jd.ndim == 0
 
 
-def _convert(when: When, scale: str | None, target: str) -> float | FloatArray:
+# Julian days are taken within this many days of J2000.0 (about 270,000 years
+# either way). There every conversion is finite and undoes its partner to the
+# last bit of a double; beyond it the ΔT parabola outgrows the time itself (at
+# 1e10 days a UT1 round trip is off by 4.7 days, and UT1 overflows to -inf at
+# 1e300), and NaN or infinity name no instant at all.
+_MAX_DAYS_FROM_J2000 = 1e8
+_ACCEPTED = "time scales take finite Julian days within 1e8 days (about 270,000 years) of J2000.0"
+
+
+def _refuse_outside_range(name: str, jd: float | FloatArray, scale: str) -> None:
+    if isinstance(jd, float) or np.ndim(jd) == 0:
+        value = float(jd)
+        if not abs(value - JD_J2000) <= _MAX_DAYS_FROM_J2000:
+            what = "out of range" if math.isfinite(value) else "not finite"
+            raise ValueError(f"{name}: the Julian day {value!r} ({scale}) is {what}; {_ACCEPTED}")
+        return
+    days = np.asarray(jd)
+    bad = ~(np.abs(days - JD_J2000) <= _MAX_DAYS_FROM_J2000)
+    if bad.any():
+        first = np.argwhere(bad)[0]
+        where = int(first[0]) if len(first) == 1 else tuple(int(i) for i in first)
+        raise ValueError(f"{name}: {int(bad.sum())} of the {days.size} Julian days ({scale}) are out of range "
+                         f"or not finite, the first at index {where} ({float(days[tuple(first)])!r}); {_ACCEPTED}")
+
+
+def _convert(when: When, scale: str | None, target: str, name: str | None = None) -> float | FloatArray:
+    name = name or f"jd_{target}"
     jd, source, single = _as_jd(when, scale)
+    _refuse_outside_range(name, jd, source)
     if isinstance(jd, float):
         return jd if source == target else _SCALAR_FROM_TT[target](_SCALAR_TO_TT[source](jd))
     if source == target:
@@ -303,27 +362,38 @@ def delta_t(when: _dt.datetime | float, scale: str | None = None) -> float: ...
 def delta_t(when: npt.ArrayLike, scale: str | None = None) -> float | FloatArray: ...
 def delta_t(when: When, scale: str | None = None) -> float | FloatArray:
     """ΔT = TT − UT1 in seconds at ``when``."""
-    tt = np.asarray(_convert(when, scale, "tt"))
+    tt = np.asarray(_convert(when, scale, "tt", "delta_t"))
     ut1 = np.asarray(_FROM_TT["ut1"](tt))
     out = (tt - ut1) * SECONDS_PER_DAY
     return float(out) if out.ndim == 0 else out
 
 
+def _inside_leap_second(jd_tt: float) -> bool:
+    """Whether a TT instant falls inside an inserted leap second (23:59:60 UTC)."""
+    epochs, seconds, steps_tai, _ = _scalar_tables()
+    tai = jd_tt - TT_MINUS_TAI_S / SECONDS_PER_DAY
+    k = bisect.bisect_right(steps_tai, tai) - 1
+    return k > 0 and seconds[k] > seconds[k - 1] and tai < epochs[k] + seconds[k] / SECONDS_PER_DAY
+
+
 def utc_datetime(when: When, scale: str | None = None) -> _dt.datetime:
     """The UTC instant of ``when`` as a timezone-aware datetime (to the microsecond).
 
-    A UTC Julian day inside an inserted leap second reads as the second before it.
+    A datetime cannot hold 23:59:60: an instant inside an inserted leap second
+    reads as the second before it (2016-12-31 23:59:59.25 for 23:59:60.25, as
+    skyfield's ``utc_datetime`` reads it), marked with ``fold=1`` as the second
+    reading of that wall-clock second. ``fold`` does not take part in
+    comparisons; instants on either side of the leap second read in order.
     """
-    jd = _convert(when, scale, "utc")
+    jd = _convert(when, scale, "utc", "utc_datetime")
     if not isinstance(jd, float):
         raise TypeError("utc_datetime takes one instant; convert arrays one by one")
-    if not np.isfinite(jd):
-        raise ValueError("utc_datetime needs a finite Julian day")
+    fold = int(_inside_leap_second(float(_convert(when, scale, "tt", "utc_datetime"))))
     days = jd - JD_J2000
     whole = int(np.floor(days))
     micro = round((days - whole) * SECONDS_PER_DAY * 1e6)
     base = _dt.datetime(2000, 1, 1, 12, tzinfo=_dt.timezone.utc)
     try:
-        return base + _dt.timedelta(days=whole, microseconds=micro)
+        return (base + _dt.timedelta(days=whole, microseconds=micro)).replace(fold=fold)
     except OverflowError as exc:
         raise ValueError("the instant lies outside the years 1 to 9999 that datetime holds") from exc

@@ -1992,18 +1992,22 @@ def apply_aberration_velocity(xyz: typing.Any, velocity: typing.Any) -> tuple[ty
     """
 def apply_frame_bias(xyz: typing.Any) -> tuple[typing.Any, ...]:
     """
-    Apply the first-order frame-bias rotation to a vector.
+    Rotate a vector from the mean J2000.0 frame to the ICRS (first-order frame bias).
     
-    Computes, with a = 3.3060414542221477e-8, b = 8.056148938997159e-8 and
-    c = 7.078279744199226e-8 radians (6.8192, 16.617 and 14.6 milliarcseconds):
-    x' = x + a·y − b·z, y' = y − a·x + c·z, z' = b·x − c·y + z. The result is not
-    renormalised.
+    The first-order IERS 2003 frame-bias rotation, the transpose of the bias
+    matrix B that takes the ICRS to the mean equator and equinox of J2000.0.
+    With η₀ = 3.3060414542221477e-8, ξ₀ = 8.056148938997159e-8 and
+    dα₀ = 7.078279744199226e-8 radians (6.8192, 16.617 and 14.6
+    milliarcseconds, the magnitudes of the pole offsets and of the equinox
+    offset): x' = x + dα₀·y − ξ₀·z, y' = y − dα₀·x − η₀·z,
+    z' = ξ₀·x + η₀·y + z. The result is not renormalised; it differs from the
+    exact rotation by under 3e-15 of the vector's length.
     
     Args:
-        xyz: the vector, 3 numbers (any unit).
+        xyz: the vector in the mean J2000.0 frame, 3 numbers (any unit).
     
     Returns:
-        tuple[float, float, float]: the rotated vector, same unit.
+        tuple[float, float, float]: the vector in the ICRS, same unit.
     
     Raises:
         RuntimeError: "vec3 must have exactly 3 components" for a wrong length.
@@ -2123,7 +2127,9 @@ def calculate_houses_cusps(armc: typing.SupportsFloat | typing.SupportsIndex, ob
         ValueError: "House system code cannot be empty"; "Unsupported native
             house system: X" for another first character; "placidus semi-arc
             event out of domain" for Placidus at latitudes where ecliptic
-            degrees are circumpolar (above about 66°).
+            degrees are circumpolar (above about 66°); "koch semi-arc event
+            out of domain" for Koch inside the polar circles
+            (|lat| + obliquity > 90).
         RuntimeError: "Vec3::unit: cannot normalise a zero vector" when a
             Koch, Regiomontanus or Campanus house circle coincides with the
             ecliptic.
@@ -2347,10 +2353,16 @@ def east_point_from_armc(armc: typing.SupportsFloat | typing.SupportsIndex, obli
     """
 def ecliptic_longitude_batch(body: IEvaluator, observer: IEvaluator, jds: collections.abc.Sequence[typing.SupportsFloat | typing.SupportsIndex]) -> list[float]:
     """
-    Apparent ecliptic longitude of date of body - observer at many epochs.
+    Ecliptic longitude of date of the geometric vector body - observer at many epochs.
     
-    The J2000 vector is precessed and nutated (IAU 2006/2000A) to the true
-    ecliptic of date; needs set_nutation_2000a_tables. Epochs are Julian days in the evaluators' time scale (normally TT, with
+    The J2000 vector from the observer to the body at the same epoch is
+    precessed and nutated (IAU 2006/2000A) to the true ecliptic and equinox of
+    date; needs set_nutation_2000a_tables. No light time, light deflection or
+    aberration is applied, so this is the geometric longitude of date, not the
+    apparent one that almanacs and charts quote: it runs ahead of the apparent
+    longitude by about 20 arcseconds for the Sun (aberration), and more for
+    bodies whose light time is long. The kelda_native package's Ephemeris.apparent
+    and its searches give the apparent longitude of date. Epochs are Julian days in the evaluators' time scale (normally TT, with
     TtToTdbEvaluator over SPK segments); angles are degrees; each evaluator's
     state is taken relative to the observer.
     
@@ -2418,9 +2430,15 @@ def find_aspects(body_a: IEvaluator, body_b: IEvaluator, observer: IEvaluator, a
     """
 def find_aspects_to_longitude(body: IEvaluator, observer: IEvaluator, reference_deg: typing.SupportsFloat | typing.SupportsIndex, aspect_deg: typing.SupportsFloat | typing.SupportsIndex, start: typing.SupportsFloat | typing.SupportsIndex, end: typing.SupportsFloat | typing.SupportsIndex, step: typing.SupportsFloat | typing.SupportsIndex) -> list[float]:
     """
-    Epochs at which body's longitude of date is reference_deg + aspect_deg.
+    Epochs at which body's geometric longitude of date is reference_deg + aspect_deg.
     
-    Epochs are Julian days in the evaluators' time scale (normally TT, with
+    The longitude is that of ecliptic_longitude_batch: the geometric vector
+    body - observer at the same epoch in the true ecliptic and equinox of date,
+    without light time, deflection or aberration. It runs ahead of the apparent
+    longitude that almanacs and charts quote (about 20 arcseconds for the Sun),
+    so transits found here to a natal point come minutes to hours before those
+    of the apparent place; the kelda_native package's searches run on the
+    apparent place. Epochs are Julian days in the evaluators' time scale (normally TT, with
     TtToTdbEvaluator over SPK segments); angles are degrees; each evaluator's
     state is taken relative to the observer.
     

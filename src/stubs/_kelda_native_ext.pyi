@@ -9,8 +9,9 @@ import _kelda_native
 import collections.abc
 import numpy
 import numpy.typing
+import os
 import typing
-__all__: list[str] = ['ApparentEvaluator', 'ApparentOfDate', 'EpochShiftEvaluator', 'HorizonTrack', 'JUPITER_DEFLECTION_KM', 'SATURN_DEFLECTION_KM', 'SUN_DEFLECTION_KM', 'SegmentChainEvaluator', 'bias_precession_matrices', 'evaluate_states', 'mean_obliquities', 'nutation_and_obliquity', 'nutation_matrices', 'nutation_with_rates', 'true_frames']
+__all__: list[str] = ['ApparentEvaluator', 'ApparentOfDate', 'EpochShiftEvaluator', 'HorizonTrack', 'JUPITER_DEFLECTION_KM', 'SATURN_DEFLECTION_KM', 'SUN_DEFLECTION_KM', 'SegmentChainEvaluator', 'bias_precession_matrices', 'evaluate_states', 'load_spk_difference_segment', 'mean_obliquities', 'nutation_and_obliquity', 'nutation_matrices', 'nutation_with_rates', 'serving_segment', 'true_frames']
 class ApparentOfDate:
     """
     Apparent geocentric positions of a NativePlanetaryEvaluator's bodies in the true ecliptic and equinox of date.
@@ -32,10 +33,14 @@ class ApparentOfDate:
                 (start_i, end_i, data_type) of the kernel, in the evaluator's fixed order.
             body_specs: for each body name ("Sun", "Moon", "Mercury", ... "Pluto"), the list of
                 segment keys that sum to its barycentric position.
+            Where a kernel splits a route's coverage into several segments, the route (or the link
+            of a body's list) is the list of their keys in file order instead of one key; each
+            evaluation uses the last of them that covers its epoch, as NAIF readers do.
             row_dtype: the numpy structured dtype of the rows (kelda_native.APPARENT_DTYPE).
         
         Raises:
-            ValueError: evaluator is None, or a segment key is not three integers.
+            ValueError: evaluator is None, a segment key is not three integers, or a route lists
+                no keys.
             TypeError: an argument has the wrong type.
         """
     def table(self, bodies: collections.abc.Sequence[str], jd_tt: typing.SupportsFloat | typing.SupportsIndex, step_days: typing.SupportsFloat | typing.SupportsIndex) -> numpy.ndarray:
@@ -274,6 +279,39 @@ def evaluate_states(evaluator: _kelda_native.IEvaluator, epochs: typing.Annotate
         ValueError: evaluator is None, epochs has more than one dimension, or the evaluator
             refuses an epoch.
     """
+def load_spk_difference_segment(path: str | os.PathLike[str], start_i: typing.SupportsInt | typing.SupportsIndex, end_i: typing.SupportsInt | typing.SupportsIndex, data_type: typing.SupportsInt | typing.SupportsIndex) -> _kelda_native.SpkSegmentEvaluator:
+    """
+    Read an SPK segment of type 1 or 21 (modified difference arrays) into an evaluator.
+    
+    Horizons delivers the ephemerides of asteroids and comets in these types; the
+    engine's own kernel handle reads types 2, 3 and 13. The segment is read whole
+    and checked (every descriptor and record bound, finite values, increasing
+    epochs, integration orders within the record's size); the file is not kept
+    open.
+    
+    Args:
+        path: the kernel file (str or os.PathLike), a DAF/SPK file.
+        start_i: initial word address of the segment's data (from its descriptor).
+        end_i: final word address of the segment's data.
+        data_type: 1 or 21.
+    
+    Returns:
+        an _kelda_native.SpkSegmentEvaluator: epochs are Julian days TDB within the
+        descriptor's coverage, positions km relative to the segment's centre in its
+        frame, velocities km/day (as for types 2 and 13), also from
+        position_and_velocity. It chains with the engine's segments
+        (SegmentChainEvaluator).
+    
+    Raises:
+        ValueError: data_type is not 1 or 21; no descriptor has these addresses and
+            type ("SPK segment payload has no matching descriptor coverage"); the
+            coverage or the payload is invalid ("SpkSegmentEvaluator: ...").
+        RuntimeError: the file cannot be read, is not an SPK kernel, or the
+            segment's trailer or length does not fit its descriptor or the file
+            ("invalid SPK difference array sizing", "SPK difference array length
+            does not match descriptor bounds", "failed to read SPK difference array
+            payload", ...).
+    """
 def mean_obliquities(jd_tt: typing.Annotated[numpy.typing.ArrayLike, numpy.float64]) -> numpy.typing.NDArray[numpy.float64]:
     """
     IAU 2006 mean obliquity of the ecliptic of date at TT epochs.
@@ -337,6 +375,25 @@ def nutation_with_rates(jd_tt: typing.Annotated[numpy.typing.ArrayLike, numpy.fl
     Raises:
         TypeError: jd_tt cannot be read as an array of floats.
         RuntimeError: the nutation series is not registered.
+    """
+def serving_segment(coverages: collections.abc.Sequence[tuple[typing.SupportsFloat | typing.SupportsIndex, typing.SupportsFloat | typing.SupportsIndex]], jd_tdb: typing.SupportsFloat | typing.SupportsIndex) -> int | None:
+    """
+    Which of a body's segments serves an epoch: the rule of every evaluator of this package.
+    
+    A kernel may cover one body (relative to one centre) with several segments, as JPL's long
+    ephemerides do; the segment that serves an epoch is the last one in file order whose
+    inclusive coverage holds it (later segments have priority, as in NAIF's readers).
+    
+    Args:
+        coverages: the segments' (start, end) coverages, Julian days TDB, in file order.
+        jd_tdb: the epoch, Julian day TDB.
+    
+    Returns:
+        The index of the serving segment in coverages, or None when none covers the epoch
+        (or it is not a number).
+    
+    Raises:
+        TypeError: coverages is not a sequence of pairs of floats.
     """
 def true_frames(jd_tt: typing.Annotated[numpy.typing.ArrayLike, numpy.float64]) -> tuple[numpy.typing.NDArray[numpy.float64], numpy.typing.NDArray[numpy.float64]]:
     """

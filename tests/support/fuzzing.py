@@ -87,9 +87,16 @@ def describe_image(image: bytes) -> Places:
             first, last = (start - 1) * 8, end * 8
             payload.append((first, last))
             data_type = ints[3] if ni == 6 else ints[2]
-            tail = 2 if data_type == 13 else 4
+            tail = {13: 2, 1: 1, 21: 2}.get(data_type, 4)
             trailers += [last - 8 * k for k in range(1, tail + 1)]
-            if data_type == 13:
+            if data_type in (1, 21):  # difference lines: the first record's epoch, orders and the epochs
+                n = int(struct.unpack_from(order + "d", image, last - 8)[0])
+                max_dim = 15 if data_type == 1 else int(struct.unpack_from(order + "d", image, last - 16)[0])
+                size = 4 * max_dim + 11
+                epochs = first + 8 * size * n
+                trailers += [first, first + 8, first + 8 * (4 * max_dim + 7), first + 8 * (4 * max_dim + 8),
+                             epochs, epochs + 8 * (n - 1)]
+            elif data_type == 13:
                 n = int(struct.unpack_from(order + "d", image, last - 8)[0])
                 epochs = first + 6 * 8 * n
                 trailers += [epochs, epochs + 8, epochs + 8 * (n - 1), last - 24]
@@ -103,7 +110,8 @@ def build_base_images() -> dict[str, bytes]:
     """Small kernels of every layout the readers accept, in both byte orders."""
     import numpy as np
 
-    from support.kernels import DafLayout, chebyshev_words, daf_bytes, pck_array, spk_array, type13_words
+    from support.kernels import (DafLayout, chebyshev_words, daf_bytes, difference_array_words, difference_lines,
+                                 pck_array, spk_array, type13_words)
 
     rng = np.random.default_rng(20261215)
     day = DAY_S
@@ -121,6 +129,12 @@ def build_base_images() -> dict[str, bytes]:
         spk_array(301, 3, 1, 3, -day, 2 * day, cheb(3, 6, 5), b"MOON"),
         spk_array(399, 3, 1, 13, e13[0], e13[-1], w13, b"EARTH"),
     ]
+    lines21 = difference_lines(rng, 5, 9, day, day / 2)
+    lines1 = difference_lines(rng, 3, 15, day, day / 2)
+    minor = [
+        spk_array(2000001, 10, 1, 21, 0.0, lines21[-1, 0], difference_array_words(lines21, 21), b"CERES"),
+        spk_array(2000002, 10, 1, 1, 0.0, lines1[-1, 0], difference_array_words(lines1, 1), b"PALLAS"),
+    ]
     many = [spk_array(t, 0, 1, 2, -day, day, cheb(2, 3, 3), b"S%d" % t) for t in range(1, 31)]
     pck = [
         pck_array(31006, 1, -day, 3 * day, cheb(4, 3, 6), b"MOON_PA"),
@@ -130,6 +144,7 @@ def build_base_images() -> dict[str, bytes]:
     for big in (False, True):
         suffix = "be" if big else "le"
         images["spk-" + suffix] = daf_bytes(DafLayout(nd=2, ni=6, arrays=spk, big_endian=big))
+        images["minor-" + suffix] = daf_bytes(DafLayout(nd=2, ni=6, arrays=minor, big_endian=big))
         images["pck-" + suffix] = daf_bytes(DafLayout(nd=2, ni=5, locidw=b"DAF/PCK", arrays=pck, big_endian=big))
     images["spk-chain"] = daf_bytes(DafLayout(nd=2, ni=6, arrays=many, summaries_per_record=7))
     images["spk-old"] = daf_bytes(DafLayout(nd=2, ni=6, arrays=spk[:2], old_style=True))
@@ -368,6 +383,19 @@ def exercise_kernel(kn, path: str, fallback=()) -> Calls:
         if ev is not None:
             for jd in _epochs(doubles)[:4]:
                 call("position", ev.position, jd)
+
+    import _kelda_native_ext as ext
+
+    for doubles, ints in summaries[:4]:
+        if len(ints) < 6:
+            continue
+        for data_type in sorted({1, 21} | ({ints[3]} - {2, 3, 13})):
+            ev = call("load_spk_difference_segment", ext.load_spk_difference_segment, path, ints[4], ints[5],
+                      data_type)
+            if ev is not None:
+                for jd in _epochs(doubles):
+                    call("evaluate", ev.evaluate, jd)
+                    call("position", ev.position, jd, 0.25)
 
     pck = call("open_pck_kernel", kn.open_pck_kernel, path)
     if pck is not None:

@@ -1,9 +1,9 @@
 """A small writer of NAIF DAF kernels for tests, benchmarks and the demonstration.
 
 It writes the container (file record, summary and name records, payload words)
-in either byte order and in the old "NAIF/DAF" style, and lays out SPK type 2,
-3 and 13 and PCK type 2 payloads as the NAIF toolkit does, so that independent
-readers (jplephem, CSPICE) can check what it writes.
+in either byte order and in the old "NAIF/DAF" style, and lays out SPK type 1,
+2, 3, 13 and 21 and PCK type 2 payloads as NAIF's SPK documentation describes
+them, so that independent readers (jplephem, CSPICE) can check what it writes.
 """
 
 from __future__ import annotations
@@ -142,6 +142,46 @@ def type13_words(epochs_s: np.ndarray, states: np.ndarray, window_size: int) -> 
     return np.concatenate([states.ravel(), epochs_s, directory, [float(window_size - 1), float(n)]])
 
 
+def difference_array_words(records: np.ndarray, data_type: int) -> np.ndarray:
+    """Type 1 or 21 payload from difference lines shaped (n, 4 * maxdim + 11): the records,
+    their final epochs (each record's first word), the directory of every 100th final epoch,
+    then (type 21 only) MAXDIM, and n."""
+    records = np.asarray(records, dtype=np.float64)
+    n, size = records.shape
+    max_dim = (size - 11) // 4
+    assert size == 4 * max_dim + 11 and (data_type == 21 or max_dim == 15)
+    epochs = records[:, 0]
+    directory = epochs[99::100][: n // 100]
+    trailer = [float(max_dim), float(n)] if data_type == 21 else [float(n)]
+    return np.concatenate([records.ravel(), epochs, directory, trailer])
+
+
+def difference_lines(rng: np.random.Generator, n: int, max_dim: int, first_end_s: float, step_s: float,
+                     orders: tuple[int, int] = (1, None)) -> np.ndarray:
+    """n random but well-formed difference lines ending at first_end_s, first_end_s + step_s, ...
+
+    Each line: TL, the stepsizes G (increasing sums of steps near step_s / 4), a
+    reference state near an asteroid's (km, km/s), the differences of an
+    acceleration (km/s^2, falling with order), KQMAX1 and the orders KQ (drawn from
+    ``orders``, at most max_dim - 1), with KQMAX1 one more than the highest order.
+    """
+    lo, hi = orders
+    hi = max_dim - 1 if hi is None else hi
+    out = np.zeros((n, 4 * max_dim + 11))
+    for k in range(n):
+        line = out[k]
+        line[0] = first_end_s + k * step_s
+        line[1 : 1 + max_dim] = np.cumsum(rng.uniform(0.15, 0.35, max_dim) * step_s)
+        state = np.concatenate([rng.normal(size=3) * 3e8, rng.normal(size=3) * 15.0])
+        line[1 + max_dim : 7 + max_dim] = state[[0, 3, 1, 4, 2, 5]]  # x, vx, y, vy, z, vz
+        scale = 1e-6 * 0.3 ** np.arange(max_dim)
+        line[7 + max_dim : 7 + 4 * max_dim] = (rng.normal(size=(3, max_dim)) * scale).ravel()
+        kq = rng.integers(lo, hi + 1, size=3)
+        line[7 + 4 * max_dim] = kq.max() + 1
+        line[8 + 4 * max_dim : 11 + 4 * max_dim] = kq
+    return out
+
+
 def spk_array(target: int, center: int, frame: int, data_type: int, start_s: float, end_s: float,
               words: np.ndarray, name: bytes = b"") -> Array:
     return Array([start_s, end_s], [target, center, frame, data_type], words, name)
@@ -170,12 +210,9 @@ _DE421_BARYCENTRIC = [
 ]
 
 
-def build_de421_spk(path: str | os.PathLike) -> Path:
-    """Write DE421 as NAIF distributes it: barycentres and the Sun relative to the
-    solar-system barycentre, the Earth and the Moon relative to the Earth-Moon
-    barycentre (split from the geocentric Moon with the ephemeris' Earth/Moon mass
-    ratio), and Mercury, Venus and Mars relative to their barycentres (at zero offset:
-    the ephemeris treats those planets as their systems' barycentres)."""
+def _de421_segments() -> tuple[float, float, list[tuple[int, int, np.ndarray, str]]]:
+    """DE421's coverage (seconds TDB past J2000) and its segments as (target, center,
+    coefficients (records, 3, degree + 1), name), in the order NAIF distributes them."""
     import de421
 
     folder = Path(de421.__file__).parent
@@ -185,21 +222,64 @@ def build_de421_spk(path: str | os.PathLike) -> Path:
     emrat = float(constants[b"EMRAT"])
     init_s = (start_jd - J2000_JD) * SECONDS_PER_DAY
     end_s = (end_jd - J2000_JD) * SECONDS_PER_DAY
-
-    def segment(target: int, center: int, coefficients: np.ndarray, name: str) -> Array:
-        intlen = (end_s - init_s) / coefficients.shape[0]
-        return spk_array(target, center, 1, 2, init_s, end_s, chebyshev_words(init_s, intlen, coefficients),
-                         name.encode())
-
-    arrays = [segment(target, 0, np.load(folder / f"jpl-{body}.npy"), f"DE421 {body}")
-              for body, target in _DE421_BARYCENTRIC]
+    segments = [(target, 0, np.load(folder / f"jpl-{body}.npy"), f"DE421 {body}")
+                for body, target in _DE421_BARYCENTRIC]
     moon_geocentric = np.load(folder / "jpl-moon.npy")
-    arrays.append(segment(301, 3, moon_geocentric * (emrat / (1.0 + emrat)), "DE421 moon"))
-    arrays.append(segment(399, 3, moon_geocentric * (-1.0 / (1.0 + emrat)), "DE421 earth"))
+    segments.append((301, 3, moon_geocentric * (emrat / (1.0 + emrat)), "DE421 moon"))
+    segments.append((399, 3, moon_geocentric * (-1.0 / (1.0 + emrat)), "DE421 earth"))
     for planet, barycentre in ((199, 1), (299, 2), (499, 4)):
-        arrays.append(segment(planet, barycentre, np.zeros((1, 3, 3)), f"DE421 {planet}"))
+        segments.append((planet, barycentre, np.zeros((1, 3, 3)), f"DE421 {planet}"))
+    return init_s, end_s, segments
+
+
+def _write_atomically(path: str | os.PathLike, arrays: list[Array], internal_name: bytes) -> Path:
     path = Path(path)
     tmp = path.with_name(path.name + f".{os.getpid()}.tmp")
-    write_spk(tmp, arrays, internal_name=b"DE421 from the de421 package")
+    write_spk(tmp, arrays, internal_name=internal_name)
     os.replace(tmp, path)
     return path
+
+
+def build_de421_spk(path: str | os.PathLike) -> Path:
+    """Write DE421 as NAIF distributes it: barycentres and the Sun relative to the
+    solar-system barycentre, the Earth and the Moon relative to the Earth-Moon
+    barycentre (split from the geocentric Moon with the ephemeris' Earth/Moon mass
+    ratio), and Mercury, Venus and Mars relative to their barycentres (at zero offset:
+    the ephemeris treats those planets as their systems' barycentres)."""
+    init_s, end_s, segments = _de421_segments()
+    arrays = []
+    for target, center, coefficients, name in segments:
+        intlen = (end_s - init_s) / coefficients.shape[0]
+        arrays.append(spk_array(target, center, 1, 2, init_s, end_s, chebyshev_words(init_s, intlen, coefficients),
+                                name.encode()))
+    return _write_atomically(path, arrays, b"DE421 from the de421 package")
+
+
+def build_split_de421_spk(path: str | os.PathLike, split_jd: float, later_first: bool = False,
+                          split: tuple[int, ...] = (3, 301)) -> Path:
+    """DE421 as build_de421_spk writes it, but with the targets in ``split`` (the
+    Earth-Moon barycentre and the Moon by default) each cut into two consecutive
+    segments at split_jd (TDB), as JPL's long ephemerides cover a body: the records
+    before the split, then those after, sharing the split epoch. split_jd must fall
+    on a record boundary of each cut target. With later_first the later segment of
+    each pair comes first in the file."""
+    init_s, end_s, segments = _de421_segments()
+    split_s = (split_jd - J2000_JD) * SECONDS_PER_DAY
+    arrays = []
+    for target, center, coefficients, name in segments:
+        intlen = (end_s - init_s) / coefficients.shape[0]
+        if target not in split:
+            arrays.append(spk_array(target, center, 1, 2, init_s, end_s,
+                                    chebyshev_words(init_s, intlen, coefficients), name.encode()))
+            continue
+        k = (split_s - init_s) / intlen
+        if k != round(k) or not 0 < k < coefficients.shape[0]:
+            raise ValueError(f"{split_jd} is not inside DE421 on a record boundary of {name}")
+        k = int(round(k))
+        cut_s = init_s + k * intlen
+        pair = [spk_array(target, center, 1, 2, init_s, cut_s, chebyshev_words(init_s, intlen, coefficients[:k]),
+                          f"{name} before".encode()),
+                spk_array(target, center, 1, 2, cut_s, end_s, chebyshev_words(cut_s, intlen, coefficients[k:]),
+                          f"{name} after".encode())]
+        arrays.extend(reversed(pair) if later_first else pair)
+    return _write_atomically(path, arrays, b"DE421 split in time")

@@ -57,34 +57,69 @@ ApparentOfDateEvaluator::ApparentOfDateEvaluator(EvaluatorPtr target, EvaluatorP
     }
 }
 
-ApparentParts ApparentOfDateEvaluator::apparent_parts(double epoch) const {
+// The light-time-corrected geometry of one epoch: what the apparent vector is
+// made of, with the rates that carry it along its first-order motion.
+struct ApparentOfDateEvaluator::Geometry {
+    Vec3 p;         // observer to target, light-time corrected, km
+    Vec3 w;         // target's velocity where the light left it, km/day
+    Vec3 observer;  // observer's position and velocity at the epoch
+    Vec3 v;
+    std::vector<Vec3> deflector_q;  // observer to each deflector at the epoch (target skipped: zero)
+    std::vector<Vec3> deflector_v;  // each deflector's velocity, km/day
+};
+
+ApparentOfDateEvaluator::Geometry ApparentOfDateEvaluator::geometry(double epoch, bool with_rates) const {
+    Geometry g;
     const StateVector obs = observer_->evaluate(epoch);
-    const Vec3 o = position_of(obs);
+    g.observer = position_of(obs);
+    g.v = velocity_of(obs);
 
     StateVector target = target_->evaluate(epoch);
-    Vec3 p = position_of(target) - o;
+    g.p = position_of(target) - g.observer;
     for (int pass = 0; pass < kApparentLightTimePasses; ++pass) {
-        const double tau = p.norm() / kLightKmPerDay;
+        const double tau = g.p.norm() / kLightKmPerDay;
         target = target_->evaluate(epoch - tau);
-        p = position_of(target) - o;
+        g.p = position_of(target) - g.observer;
     }
+    g.w = velocity_of(target);
 
-    const double d = p.norm();
-    if (d < kShortestVectorKm) return {p, velocity_of(obs), velocity_of(target)};
-    Vec3 u = p / d;
-    for (const Deflector& deflector : deflectors_) {
+    g.deflector_q.assign(deflectors_.size(), Vec3{});
+    if (with_rates) g.deflector_v.assign(deflectors_.size(), Vec3{});
+    for (std::size_t k = 0; k < deflectors_.size(); ++k) {
         // The target itself bends nothing of its own light.
-        if (deflector.body == target_) continue;
-        const Vec3 q = position_of(deflector.body->evaluate(epoch)) - o;
-        u = deflect(u, d, q, deflector.coefficient_km);
+        if (deflectors_[k].body == target_) continue;
+        const StateVector d = deflectors_[k].body->evaluate(epoch);
+        g.deflector_q[k] = position_of(d) - g.observer;
+        if (with_rates) g.deflector_v[k] = velocity_of(d);
     }
-    return {d * u, velocity_of(obs), velocity_of(target)};
+    return g;
+}
+
+Vec3 ApparentOfDateEvaluator::bent(const Vec3& p, const std::vector<Vec3>& deflector_q) const {
+    const double d = p.norm();
+    if (d < kShortestVectorKm) return p;
+    Vec3 u = p / d;
+    for (std::size_t k = 0; k < deflectors_.size(); ++k) {
+        if (deflectors_[k].body == target_) continue;
+        u = deflect(u, d, deflector_q[k], deflectors_[k].coefficient_km);
+    }
+    return d * u;
+}
+
+Vec3 ApparentOfDateEvaluator::bent_and_aberrated(const Vec3& p, const Vec3& observer_velocity,
+                                                 const std::vector<Vec3>& deflector_q) const {
+    if (p.norm() < kShortestVectorKm) return p;
+    return apply_aberration_velocity(bent(p, deflector_q), observer_velocity);
 }
 
 Vec3 ApparentOfDateEvaluator::apparent_gcrs(double epoch) const {
-    const ApparentParts parts = apparent_parts(epoch);
-    if (parts.deflected.norm() < kShortestVectorKm) return parts.deflected;
-    return apply_aberration_velocity(parts.deflected, parts.observer_velocity);
+    const Geometry g = geometry(epoch, false);
+    return bent_and_aberrated(g.p, g.v, g.deflector_q);
+}
+
+ApparentParts ApparentOfDateEvaluator::apparent_parts(double epoch) const {
+    const Geometry g = geometry(epoch, false);
+    return {bent(g.p, g.deflector_q), g.v, g.w};
 }
 
 Mat3 ecliptic_of_date_matrix(double jd_tt) {
@@ -108,25 +143,51 @@ Vec3 ApparentOfDateEvaluator::apparent(double epoch) const {
 }
 
 StateVector ApparentOfDateEvaluator::compute_state(double epoch) const {
-    const Vec3 g = apparent_gcrs(epoch);
+    const Geometry geo = geometry(epoch, with_velocity_);
+    const Vec3 g = bent_and_aberrated(geo.p, geo.v, geo.deflector_q);
     const bool of_date = axes_ == ApparentAxes::ecliptic_of_date;
     const Mat3 frame = of_date ? ecliptic_of_date_matrix(epoch) : Mat3::identity();
     const Vec3 p = of_date ? frame * g : g;
     StateVector out{p.x, p.y, p.z, 0.0, 0.0, 0.0};
     if (!with_velocity_) return out;
 
-    // d(F g)/dt = F dg/dt + (dF/dt) g. The apparent GCRS vector changes
-    // fastest and is cheap: a central difference. The frame turns slowly and
-    // smoothly (precession, nutation terms of 5 days and longer) and costs a
-    // nutation series per epoch: a forward difference, whose error (half the
-    // step times the frame's second derivative, 2e-5 arcsec/day) is far
-    // below what a station's timing can feel. Both are divided by the
-    // epochs' actual differences: at Julian-day magnitudes the step is
-    // rounded to a multiple of 2^-31 day.
-    const double t0 = epoch - kApparentRateStepDays;
-    const double t1 = epoch + kApparentRateStepDays;
-    Vec3 v = (apparent_gcrs(t1) - apparent_gcrs(t0)) / (t1 - t0);
+    // d(F g)/dt = F dg/dt + (dF/dt) g.
+    //
+    // dg/dt: the light-time-corrected vector moves at p' = w (1 - tau') - V,
+    // where the light time changes at tau' = u.(w - V) / (c + u.w); the
+    // observer's velocity V turns the aberration and moves at its
+    // acceleration; the deflectors move at their velocities relative to the
+    // observer. The deflection and aberration of that first-order motion,
+    // h either side, give the derivative by a central difference. Apparent
+    // vectors computed afresh at t - h and t + h would not do: each retarded
+    // epoch t - tau is rounded to the Julian day's resolution (40
+    // microseconds), which moves a barycentric target by up to a metre, and
+    // that noise divided by the step is larger than the Moon's apparent rate
+    // can bear near its extremes, or a planet's near a station.
+    const double h = kApparentRateStepDays;
+    const double t0 = epoch - h;
+    const double t1 = epoch + h;
+    const Vec3 acceleration = (velocity_of(observer_->evaluate(t1)) - velocity_of(observer_->evaluate(t0))) / (t1 - t0);
+    const double d = geo.p.norm();
+    const Vec3 u = d > 0.0 ? geo.p / d : Vec3{};
+    const double tau_rate = dot(u, geo.w - geo.v) / (kLightKmPerDay + dot(u, geo.w));
+    const Vec3 p_rate = (1.0 - tau_rate) * geo.w - geo.v;
+    std::vector<Vec3> q_before(deflectors_.size()), q_after(deflectors_.size());
+    for (std::size_t k = 0; k < deflectors_.size(); ++k) {
+        const Vec3 q_rate = geo.deflector_v[k] - geo.v;
+        q_before[k] = geo.deflector_q[k] - h * q_rate;
+        q_after[k] = geo.deflector_q[k] + h * q_rate;
+    }
+    const Vec3 before = bent_and_aberrated(geo.p - h * p_rate, geo.v - h * acceleration, q_before);
+    const Vec3 after = bent_and_aberrated(geo.p + h * p_rate, geo.v + h * acceleration, q_after);
+    Vec3 v = (after - before) / (2.0 * h);
     if (of_date) {
+        // The frame turns slowly and smoothly (precession, nutation terms of
+        // 5 days and longer) and costs a nutation series per epoch: a forward
+        // difference, whose error (half the step times the frame's second
+        // derivative, 2e-5 arcsec/day) is far below what a station's timing
+        // can feel. It is divided by the epochs' actual difference: at
+        // Julian-day magnitudes the step is rounded to a multiple of 2^-31 day.
         const Mat3 later = ecliptic_of_date_matrix(t1);
         const double dt = t1 - epoch;
         Mat3 rate;

@@ -22,8 +22,10 @@
 // latitude are the apparent ecliptic coordinates of date.
 //
 // The velocity is the time derivative of that same apparent vector (the
-// GCRS vector by a central difference over +-kApparentRateStepDays, the
-// frame's turning by a forward difference over the same step): aberration, deflection,
+// GCRS vector from the states' velocities: the first-order motion of the
+// light-time-corrected vector, of the observer's velocity and of the
+// deflectors, deflected and aberrated +-kApparentRateStepDays either side;
+// the frame's turning by a forward difference over the same step): aberration, deflection,
 // precession and nutation all move the apparent longitude (by up to a few
 // tenths of an arcsecond per day), and a station is the instant at which the
 // apparent longitude itself stops, so the geometric velocity would misplace
@@ -49,9 +51,9 @@
 namespace kelda::native {
 
 // Half width of the central difference of the apparent velocity, days. The
-// apparent vector is smooth on scales of hours (the Moon's orbit, the 5.6-day
-// nutation term), so truncation is below 1e-6 km/day; rounding, about
-// 1e-15 |p| / h, stays below 1e-4 km/day at Neptune.
+// deflection and aberration of a vector moving along a straight line are
+// smooth on scales of days, so truncation is below 1e-6 km/day; rounding,
+// about 1e-15 |p| / h, stays below 1e-4 km/day at Neptune.
 inline constexpr double kApparentRateStepDays = 1.0e-3;
 
 // Light-time passes after the geometric first guess.
@@ -101,10 +103,11 @@ public:
 
     // The apparent vector in GCRS axes (steps 1-3 above), kilometres.
     Vec3 apparent_gcrs(double epoch) const;
-    // Steps 1-2 and the velocities of step 3 (GCRS axes).
-    ApparentParts apparent_parts(double epoch) const;
     // The same in the true ecliptic and equinox of epoch (step 4).
     Vec3 apparent_of_date(double epoch) const;
+    // Steps 1-2 and the velocities of step 3 (GCRS axes), for an observer
+    // displaced from this one to finish the place itself.
+    ApparentParts apparent_parts(double epoch) const;
     // apparent_of_date or apparent_gcrs, as the axes chosen.
     Vec3 apparent(double epoch) const;
 
@@ -112,6 +115,11 @@ protected:
     StateVector compute_state(double epoch) const override;
 
 private:
+    struct Geometry;
+    Geometry geometry(double epoch, bool with_rates) const;
+    Vec3 bent(const Vec3& p, const std::vector<Vec3>& deflector_q) const;
+    Vec3 bent_and_aberrated(const Vec3& p, const Vec3& observer_velocity, const std::vector<Vec3>& deflector_q) const;
+
     EvaluatorPtr target_;
     EvaluatorPtr observer_;
     std::vector<Deflector> deflectors_;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "native/evaluators/segment_choice.hpp"
 #include "native/geometry/coordinates.hpp"
 #include "native/time/calendar.hpp"
 
@@ -55,6 +56,18 @@ Vec3 route_position(const SpkSegment& segment, double t) {
     return {p[0], p[1], p[2]};
 }
 
+// The segments one route or link may use, in the kernel's file order.
+using SegmentChoices = std::vector<const SpkSegment*>;
+
+// The segment of a route that serves epoch t. Where none covers it, the last
+// one, whose evaluation then fails with the segment's own coverage error.
+const SpkSegment& serving(const SegmentChoices& choices, double t) {
+    const std::size_t n = choices.size();
+    const std::size_t i =
+        serving_segment_index(n, t, [&](std::size_t k) { return std::pair{choices[k]->start_jd, choices[k]->end_jd}; });
+    return *choices[i < n ? i : n - 1];
+}
+
 // Barycentric states of the Earth and the ten bodies at one epoch.
 struct PublicGeometry {
     Motion earth;
@@ -63,9 +76,9 @@ struct PublicGeometry {
     Motion geocentric(Body b) const { return bodies[b] - earth; }
 };
 
-PublicGeometry public_geometry(const std::array<const SpkSegment*, kPublicRouteCount>& routes, double t) {
+PublicGeometry public_geometry(const std::array<SegmentChoices, kPublicRouteCount>& routes, double t) {
     std::array<Motion, kPublicRouteCount> r;
-    for (std::size_t i = 0; i < kPublicRouteCount; ++i) r[i] = route_state(*routes[i], t);
+    for (std::size_t i = 0; i < kPublicRouteCount; ++i) r[i] = route_state(serving(routes[i], t), t);
     PublicGeometry g;
     g.earth = r[1] + r[2];
     g.bodies = {r[0], r[1] + r[3], r[4] + r[5], r[6] + r[7], r[8], r[9], r[10], r[11], r[12], r[13]};
@@ -150,12 +163,13 @@ double geometric_longitude_rate(const Motion& m, double obliquity_deg) {
     return d > kSmallestProjectedKm2 ? (vy * x - y * vx) / d * kRadToDeg : 0.0;
 }
 
-using SegmentList = std::vector<const SpkSegment*>;
+// A body's links from the barycentre, each with its choices of segment.
+using SegmentList = std::vector<SegmentChoices>;
 
 }  // namespace
 
 struct ResolvedPlanetaryRoutes {
-    std::array<const SpkSegment*, kPublicRouteCount> publics{};
+    std::array<SegmentChoices, kPublicRouteCount> publics{};
     std::vector<std::pair<std::string, SegmentList>> bodies;
     // Filled by prepare() only: the segments above, kept alive for as long as
     // the prepared routes are, whatever becomes of the evaluator.
@@ -210,13 +224,14 @@ void light_time(const std::vector<std::string>& names, const ResolvedPlanetaryRo
             }
             const double epoch = t - tau[i];
             Vec3 sum{};
-            for (const SpkSegment* segment : *out.lists[i]) {
+            for (const SegmentChoices& link : *out.lists[i]) {
+                const SpkSegment& segment = serving(link, epoch);
                 if (states) {
-                    const Motion m = route_state(*segment, epoch);
+                    const Motion m = route_state(segment, epoch);
                     sum = sum + m.position;
                     out.velocities[i] = out.velocities[i] + m.velocity;
                 } else {
-                    sum = sum + route_position(*segment, epoch);
+                    sum = sum + route_position(segment, epoch);
                 }
             }
             out.positions[i] = sum - g.earth.position;
@@ -231,8 +246,9 @@ void light_time(const std::vector<std::string>& names, const ResolvedPlanetaryRo
     if (with_velocities && !have_velocities) {
         out.velocities.assign(n, Vec3{});
         for (std::size_t i = 0; i < n; ++i) {
-            for (const SpkSegment* segment : *out.lists[i]) {
-                out.velocities[i] = out.velocities[i] + route_state(*segment, out.epochs[i]).velocity;
+            for (const SegmentChoices& link : *out.lists[i]) {
+                const double epoch = out.epochs[i];
+                out.velocities[i] = out.velocities[i] + route_state(serving(link, epoch), epoch).velocity;
             }
         }
     }
@@ -306,7 +322,8 @@ double longitude_rate(double before_deg, double after_deg, double step_days) {
     return (delta - 180.0) / (2.0 * step_days);
 }
 
-void require_public_route_count(const PlanetaryRoutes& routes) {
+template <class Routes>
+void require_public_route_count(const Routes& routes) {
     if (routes.public_specs.size() != kPublicRouteCount) {
         throw std::runtime_error("admitted planetary evaluator requires 14 public route specs");
     }
@@ -319,7 +336,20 @@ NativePlanetaryEvaluator::NativePlanetaryEvaluator(std::shared_ptr<SpkKernelHand
     if (!handle_) throw std::runtime_error("NativePlanetaryEvaluator requires a live NativeSpkKernelHandle");
 }
 
-ResolvedPlanetaryRoutes NativePlanetaryEvaluator::resolve(const PlanetaryRoutes& routes) {
+PlanetaryRouteChoices PlanetaryRouteChoices::single(const PlanetaryRoutes& routes) {
+    PlanetaryRouteChoices out;
+    out.public_specs.reserve(routes.public_specs.size());
+    for (const SpkSegmentKey& key : routes.public_specs) out.public_specs.push_back({key});
+    for (const auto& [name, keys] : routes.body_specs) {
+        std::vector<std::vector<SpkSegmentKey>> links;
+        links.reserve(keys.size());
+        for (const SpkSegmentKey& key : keys) links.push_back({key});
+        out.body_specs.emplace_back(name, std::move(links));
+    }
+    return out;
+}
+
+ResolvedPlanetaryRoutes NativePlanetaryEvaluator::resolve(const PlanetaryRouteChoices& routes) {
     auto fetch = [&](const SpkSegmentKey& key) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -329,22 +359,30 @@ ResolvedPlanetaryRoutes NativePlanetaryEvaluator::resolve(const PlanetaryRoutes&
         std::lock_guard<std::mutex> lock(mutex_);
         segments_.emplace(key, std::move(loaded));  // an entry inserted meanwhile stays
     };
-    for (const auto& key : routes.public_specs) fetch(key);
-    for (const auto& [name, keys] : routes.body_specs) {
-        for (const auto& key : keys) fetch(key);
+    for (const auto& choices : routes.public_specs) {
+        for (const auto& key : choices) fetch(key);
+    }
+    for (const auto& [name, links] : routes.body_specs) {
+        for (const auto& choices : links) {
+            for (const auto& key : choices) fetch(key);
+        }
     }
 
     // The map never loses entries, so these pointers stay valid for the evaluator's life.
     ResolvedPlanetaryRoutes resolved;
     std::lock_guard<std::mutex> lock(mutex_);
-    for (std::size_t i = 0; i < kPublicRouteCount; ++i) {
-        resolved.publics[i] = &segments_.at(routes.public_specs[i])->segment();
-    }
-    for (const auto& [name, keys] : routes.body_specs) {
-        SegmentList segments;
-        segments.reserve(keys.size());
-        for (const auto& key : keys) segments.push_back(&segments_.at(key)->segment());
-        resolved.bodies.emplace_back(name, std::move(segments));
+    auto segments_of = [&](const std::vector<SpkSegmentKey>& keys) {
+        SegmentChoices out;
+        out.reserve(keys.size());
+        for (const auto& key : keys) out.push_back(&segments_.at(key)->segment());
+        return out;
+    };
+    for (std::size_t i = 0; i < kPublicRouteCount; ++i) resolved.publics[i] = segments_of(routes.public_specs[i]);
+    for (const auto& [name, links] : routes.body_specs) {
+        SegmentList list;
+        list.reserve(links.size());
+        for (const auto& choices : links) list.push_back(segments_of(choices));
+        resolved.bodies.emplace_back(name, std::move(list));
     }
     return resolved;
 }
@@ -353,7 +391,7 @@ std::vector<ApparentPosition> NativePlanetaryEvaluator::evaluate(const std::vect
                                                                  const PlanetaryRoutes& routes,
                                                                  const PlanetaryFrame& frame) {
     require_public_route_count(routes);
-    const ResolvedPlanetaryRoutes resolved = resolve(routes);
+    const ResolvedPlanetaryRoutes resolved = resolve(PlanetaryRouteChoices::single(routes));
     const std::vector<Apparent> apparent = apparent_positions(bodies, resolved, frame);
     std::vector<ApparentPosition> out;
     out.reserve(bodies.size());
@@ -370,7 +408,7 @@ std::vector<ApparentPosition> NativePlanetaryEvaluator::evaluate_with_speed(
     const std::vector<std::string>& bodies, const PlanetaryRoutes& routes, const PlanetaryFrame& frame,
     double rate_step_days, const PlanetaryFrame& minus, const PlanetaryFrame& plus) {
     require_public_route_count(routes);
-    const ResolvedPlanetaryRoutes resolved = resolve(routes);
+    const ResolvedPlanetaryRoutes resolved = resolve(PlanetaryRouteChoices::single(routes));
     const std::vector<Apparent> main = apparent_positions(bodies, resolved, frame);
     std::vector<ApparentPosition> out;
     out.reserve(bodies.size());
@@ -385,13 +423,26 @@ std::vector<ApparentPosition> NativePlanetaryEvaluator::evaluate_with_speed(
     return out;
 }
 
-std::shared_ptr<const ResolvedPlanetaryRoutes> NativePlanetaryEvaluator::prepare(const PlanetaryRoutes& routes) {
+std::shared_ptr<const ResolvedPlanetaryRoutes> NativePlanetaryEvaluator::prepare(
+    const PlanetaryRouteChoices& routes) {
     require_public_route_count(routes);
+    for (const auto& choices : routes.public_specs) {
+        if (choices.empty()) throw std::invalid_argument("planetary route has no segments");
+    }
+    for (const auto& [name, links] : routes.body_specs) {
+        for (const auto& choices : links) {
+            if (choices.empty()) throw std::invalid_argument("planetary route has no segments");
+        }
+    }
     auto prepared = std::make_shared<ResolvedPlanetaryRoutes>(resolve(routes));
     std::lock_guard<std::mutex> lock(mutex_);
-    for (const auto& key : routes.public_specs) prepared->owners.push_back(segments_.at(key));
-    for (const auto& [name, keys] : routes.body_specs) {
-        for (const auto& key : keys) prepared->owners.push_back(segments_.at(key));
+    for (const auto& choices : routes.public_specs) {
+        for (const auto& key : choices) prepared->owners.push_back(segments_.at(key));
+    }
+    for (const auto& [name, links] : routes.body_specs) {
+        for (const auto& choices : links) {
+            for (const auto& key : choices) prepared->owners.push_back(segments_.at(key));
+        }
     }
     return prepared;
 }
@@ -408,7 +459,9 @@ void NativePlanetaryEvaluator::evaluate_with_motion_speed(const std::vector<std:
 
     // The aberration turns with the Earth's velocity: its rate needs the acceleration.
     const auto earth_velocity = [&](double epoch) {
-        return (route_state(*routes.publics[1], epoch) + route_state(*routes.publics[2], epoch)).velocity;
+        return (route_state(serving(routes.publics[1], epoch), epoch) +
+                route_state(serving(routes.publics[2], epoch), epoch))
+            .velocity;
     };
     const Vec3 earth_acceleration = (earth_velocity(plus.epoch_tdb) - earth_velocity(minus.epoch_tdb)) /
                                     (plus.epoch_tdb - minus.epoch_tdb);

@@ -26,6 +26,20 @@ struct PlanetaryRoutes {
     std::vector<std::pair<std::string, std::vector<SpkSegmentKey>>> body_specs;
 };
 
+// The same routes on a kernel that splits a route's coverage into several
+// segments: each public route and each link of a body's list is given as its
+// segments in the kernel's file order, and every evaluation uses the one that
+// serving_segment_index chooses at the epoch it is evaluated at (the
+// light-time-corrected epoch for the body links). A list of one segment is
+// that segment, whatever the epoch.
+struct PlanetaryRouteChoices {
+    std::vector<std::vector<SpkSegmentKey>> public_specs;
+    std::vector<std::pair<std::string, std::vector<std::vector<SpkSegmentKey>>>> body_specs;
+
+    // Each spec of routes as the only choice of its route or link.
+    static PlanetaryRouteChoices single(const PlanetaryRoutes& routes);
+};
+
 // One evaluation epoch (Julian day TDB), the obliquity (degrees) of the
 // equator that rotation takes the kernel's axes to.
 struct PlanetaryFrame {
@@ -73,8 +87,10 @@ public:
 
     // The routes with their segments loaded (the count test, then every spec
     // not yet in the segment map), for evaluate_with_motion_speed. They hold
-    // their segments, so they stay valid after the handle closes.
-    std::shared_ptr<const ResolvedPlanetaryRoutes> prepare(const PlanetaryRoutes& routes);
+    // their segments, so they stay valid after the handle closes. A route or
+    // link without segments is std::invalid_argument "planetary route has no
+    // segments".
+    std::shared_ptr<const ResolvedPlanetaryRoutes> prepare(const PlanetaryRouteChoices& routes);
 
     // The positions of evaluate_with_speed, with the speed from one evaluation
     // instead of three: the segments' velocities give the first-order motion
@@ -92,7 +108,7 @@ public:
 private:
     // Loads every spec not yet in the segment map (never evicted) and returns
     // the segments of this call's routes.
-    ResolvedPlanetaryRoutes resolve(const PlanetaryRoutes& routes);
+    ResolvedPlanetaryRoutes resolve(const PlanetaryRouteChoices& routes);
 
     std::shared_ptr<SpkKernelHandle> handle_;
     std::mutex mutex_;  // guards segments_

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "native/evaluators/segment_choice.hpp"
 #include "native/runtime/interrupt.hpp"
 #include "native/time/calendar.hpp"
 
@@ -39,14 +40,13 @@ SegmentChainEvaluator::SegmentChainEvaluator(std::vector<SegmentLink> links) : l
 
 void SegmentChainEvaluator::add_state(double epoch, double* out) const {
     for (const SegmentLink& link : links_) {
-        const SpkSegmentEvaluator* chosen = nullptr;
-        for (auto it = link.segments.rbegin(); it != link.segments.rend(); ++it) {
-            if ((*it)->start_jd() <= epoch && epoch <= (*it)->end_jd()) {
-                chosen = it->get();
-                break;
-            }
+        const std::size_t index = serving_segment_index(link.segments.size(), epoch, [&](std::size_t i) {
+            return std::pair{link.segments[i]->start_jd(), link.segments[i]->end_jd()};
+        });
+        if (index == link.segments.size()) {
+            throw std::invalid_argument("SegmentChainEvaluator epoch is outside segment coverage");
         }
-        if (chosen == nullptr) throw std::invalid_argument("SegmentChainEvaluator epoch is outside segment coverage");
+        const SpkSegmentEvaluator* chosen = link.segments[index].get();
         const StateVector s = chosen->position_and_velocity(epoch);
         const double velocity_scale = chosen->data_type() == 3 ? link.sign * kSecondsPerDay : link.sign;
         for (int k = 0; k < 3; ++k) {

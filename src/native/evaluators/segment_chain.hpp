@@ -12,8 +12,7 @@ namespace kelda::native {
 
 // One link of a chain: a body relative to its centre, added (sign +1) or
 // subtracted (sign -1). Its segments are in the kernel's file order; at an
-// epoch the last one whose coverage holds it is used, as NAIF readers give
-// later segments priority.
+// epoch the one serving_segment_index chooses is used.
 struct SegmentLink {
     double sign = 1.0;
     std::vector<SpkSegmentEvaluatorPtr> segments;

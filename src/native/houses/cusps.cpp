@@ -115,6 +115,11 @@ IntermediateCusps cusps_from_lines(const SkyFrame& frame, double asc, double mc,
 }
 
 HouseCusps koch(double armc, double obliquity, double lat) {
+    // Inside the polar circles some ecliptic degrees never rise or set, and
+    // the Midheaven degree's semi-arc, which Koch trisects, no longer exists
+    // for every sidereal time: the system is undefined there, as Placidus is.
+    // Non-finite input passes on to NaN cusps.
+    if (std::fabs(lat) + std::fabs(obliquity) > 90.0) throw std::domain_error("koch semi-arc event out of domain");
     const double mc = mc_from_armc(armc, obliquity);
     const double asc = asc_from_armc(armc, obliquity, lat);
     const SkyFrame frame(armc, obliquity, lat);

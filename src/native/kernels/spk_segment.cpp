@@ -26,6 +26,22 @@ StateVector type13_state(const SpkSegment& segment, double t) {
     return hermite_type13(p.epochs_jd.data(), p.states.data(), p.epochs_jd.size(), p.window_size, t);
 }
 
+// Difference arrays work in TDB seconds past J2000, as their epochs are stored.
+double seconds_past_j2000(double jd, double jd2) { return ((jd - kJ2000) + jd2) * kSecondsPerDay; }
+
+StateVector mda_segment_state(const SpkSegment& segment, double jd, double jd2) {
+    StateVector state{};
+    mda_state(segment.mda, seconds_past_j2000(jd, jd2), state.data(), state.data() + 3);
+    for (std::size_t c = 3; c < 6; ++c) state[c] *= kSecondsPerDay;  // km/s as integrated, km/day out
+    return state;
+}
+
+PositionVector mda_segment_position(const SpkSegment& segment, double jd, double jd2) {
+    PositionVector position{};
+    mda_position(segment.mda, seconds_past_j2000(jd, jd2), position.data());
+    return position;
+}
+
 const double* record_at(const ChebyshevPayload& p, std::size_t index) {
     const auto record_size = static_cast<std::size_t>(p.component_count) * static_cast<std::size_t>(p.coefficient_count);
     return p.coefficients.data() + index * record_size;
@@ -55,6 +71,7 @@ std::array<double, 3> spk_segment_position(const SpkSegment& segment, double jd,
         const StateVector state = type13_state(segment, jd + jd2);
         return {state[0], state[1], state[2]};
     }
+    if (spk_is_difference_array(segment.data_type)) return mda_segment_position(segment, jd, jd2);
     const ChebyshevPayload& p = segment.chebyshev;
     double s = 0.0;
     const double* record = selected_record(p, jd, jd2, s);
@@ -70,6 +87,7 @@ PositionVector spk_segment_state_position(const SpkSegment& segment, double jd, 
         const StateVector state = type13_state(segment, jd + jd2);
         return {state[0], state[1], state[2]};
     }
+    if (spk_is_difference_array(segment.data_type)) return mda_segment_position(segment, jd, jd2);
     const ChebyshevPayload& p = segment.chebyshev;
     double s = 0.0;
     const double* record = selected_record(p, jd, jd2, s);
@@ -88,6 +106,7 @@ PositionVector spk_segment_state_position(const SpkSegment& segment, double jd, 
 StateVector spk_segment_state(const SpkSegment& segment, double jd, double jd2) {
     check_coverage(segment, jd, jd2);
     if (segment.data_type == 13) return type13_state(segment, jd + jd2);
+    if (spk_is_difference_array(segment.data_type)) return mda_segment_state(segment, jd, jd2);
     const ChebyshevPayload& p = segment.chebyshev;
     double s = 0.0;
     const double* record = selected_record(p, jd, jd2, s);
@@ -110,6 +129,8 @@ SpkSegmentEvaluator::SpkSegmentEvaluator(SpkSegment segment) : segment_(std::mov
     if (segment_.data_type == 13) {
         const Type13Payload& p = segment_.type13;
         validate_type13_payload(kLabel, p.epochs_jd, p.states, p.window_size);
+    } else if (spk_is_difference_array(segment_.data_type)) {
+        validate_mda_payload(kLabel, segment_.mda);
     } else {
         validate_chebyshev_payload(kLabel, segment_.chebyshev);
     }

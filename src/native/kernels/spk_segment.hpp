@@ -1,5 +1,5 @@
-// One loaded SPK segment (types 2, 3 and 13), its state evaluation, and the
-// evaluator that owns it.
+// One loaded SPK segment (types 2, 3 and 13, and the difference arrays of
+// types 1 and 21), its state evaluation, and the evaluator that owns it.
 #pragma once
 
 #include <array>
@@ -7,17 +7,22 @@
 #include <memory>
 
 #include "native/evaluators/evaluator.hpp"
+#include "native/kernels/spk_mda.hpp"
 #include "native/kernels/spk_payload.hpp"
 
 namespace kelda::native {
 
 struct SpkSegment {
-    std::int32_t data_type = 0;  // 2, 3 or 13
+    std::int32_t data_type = 0;  // 2, 3, 13, or 1 and 21
     double start_jd = 0.0;       // coverage, Julian days TDB, inclusive
     double end_jd = 0.0;
     ChebyshevPayload chebyshev;  // types 2 and 3
     Type13Payload type13;        // type 13
+    MdaPayload mda;              // types 1 and 21
 };
+
+// Whether a data type is a modified difference array (types 1 and 21).
+inline bool spk_is_difference_array(std::int32_t data_type) { return data_type == 1 || data_type == 21; }
 
 // Position (km) at the epoch jd + jd2 (Julian days TDB). An epoch outside the
 // coverage (or not finite) is std::invalid_argument "SPK evaluator epoch is
@@ -25,8 +30,8 @@ struct SpkSegment {
 // (see select_chebyshev_record).
 std::array<double, 3> spk_segment_position(const SpkSegment& segment, double jd, double jd2);
 
-// Position and velocity: km per day for types 2 and 13, km per second (as
-// stored) for type 3.
+// Position and velocity: km per day for types 2, 13, 1 and 21, km per second
+// (as stored) for type 3.
 StateVector spk_segment_state(const SpkSegment& segment, double jd, double jd2);
 
 // The first three components of spk_segment_state, bit for bit, without the

@@ -494,10 +494,17 @@ std::size_t NutationEpochCache::size() const {
 }
 
 Vec3 apply_frame_bias(const Vec3& xyz) {
-    constexpr double a = 3.3060414542221477e-8;
-    constexpr double b = 8.056148938997159e-8;
-    constexpr double c = 7.078279744199226e-8;
-    return {(xyz.x + a * xyz.y) - b * xyz.z, (xyz.y - a * xyz.x) + c * xyz.z, (b * xyz.x - c * xyz.y) + xyz.z};
+    // IERS 2003 frame-bias offsets of the J2000.0 mean frame from the ICRS, as
+    // positive magnitudes in radians: the pole's offsets η₀ = −6.8192 mas and
+    // ξ₀ = −16.617 mas, and the equinox's offset in right ascension
+    // dα₀ = −14.6 mas. The bias matrix B = R1(−η₀)·R2(ξ₀)·R3(dα₀) takes the
+    // ICRS to the mean J2000.0 frame; this is its first-order transpose, from
+    // the mean J2000.0 frame to the ICRS. Second-order terms are below 3e-15.
+    constexpr double eta0 = 3.3060414542221477e-8;
+    constexpr double xi0 = 8.056148938997159e-8;
+    constexpr double dalpha0 = 7.078279744199226e-8;
+    return {(xyz.x + dalpha0 * xyz.y) - xi0 * xyz.z, (xyz.y - dalpha0 * xyz.x) - eta0 * xyz.z,
+            (xi0 * xyz.x + eta0 * xyz.y) + xyz.z};
 }
 
 }  // namespace kelda::native

@@ -92,7 +92,8 @@ private:
     std::unordered_map<double, NutationAngles> entries_;
 };
 
-// First-order frame-bias rotation of a vector (no normalisation).
+// First-order IERS 2003 frame-bias rotation of a vector from the mean J2000.0
+// frame to the ICRS (no normalisation; any unit in, the same unit out).
 Vec3 apply_frame_bias(const Vec3& xyz);
 
 }  // namespace kelda::native
