@@ -9,7 +9,7 @@ from datetime import datetime, timezone
 
 import numpy as np
 
-from kelda_native import STARS, Ephemeris, Place, culminations, risings, risings_and_settings
+from kelda_native import STARS, Ephemeris, HorizonCrossing, Place, culminations, risings, risings_and_settings
 from kelda_native.samples import de421_kernel
 
 
@@ -20,7 +20,8 @@ def main() -> None:
 
     print("The Sun at Greenwich (upper limb, 34' of refraction)")
     for e in risings_and_settings(eph, "sun", greenwich, start, end):
-        print(f"  {e.utc:%Y-%m-%d %H:%M:%S} UTC  {e.kind:<8} azimuth {e.azimuth_deg:6.2f} deg")
+        if isinstance(e, HorizonCrossing):  # else a DayWithoutCrossing: "always up" or "always down"
+            print(f"  {e.utc:%Y-%m-%d %H:%M:%S} UTC  {e.kind:<8} azimuth {e.azimuth_deg:6.2f} deg")
     print("The Moon rises at Sydney")
     for e in risings(eph, "moon", (-33.87, 151.21), start, end):
         print(f"  {e.utc:%Y-%m-%d %H:%M:%S} UTC  {e.kind}")

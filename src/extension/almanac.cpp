@@ -145,8 +145,10 @@ void register_almanac(py::module_& m) {
                                       p.distance_km, p.jd_ut1);
             },
             py::arg("jd_tt"), py::arg("latitude_deg"), py::arg("longitude_deg"), py::arg("elevation_m") = 0.0,
-            "The apparent topocentric place at a TT Julian day: (altitude_deg (geometric, no refraction),\n"
-            "azimuth_deg (from north through east), hour_angle_deg (-180, 180], distance_km, jd_ut1).")
+            "The apparent topocentric place at TT Julian day jd_tt from a site at geodetic latitude_deg\n"
+            "(north positive), longitude_deg (east positive) and elevation_m above the WGS-84 ellipsoid:\n"
+            "(altitude_deg (geometric, no refraction), azimuth_deg (from north through east),\n"
+            "hour_angle_deg (-180, 180], distance_km, jd_ut1).")
         .def("events", &events, py::arg("sites"), py::arg("start_tt"), py::arg("end_tt"), py::arg("altitude_deg"),
              py::arg("limb_radius_km") = 0.0, py::arg("crossings") = true, py::arg("culminations") = false,
              "Risings, settings, days without either, and meridian transits at each site, in [start_tt, end_tt).\n"

@@ -51,7 +51,7 @@ import math
 from collections.abc import Iterator, Sequence
 from dataclasses import dataclass
 from datetime import datetime
-from typing import TYPE_CHECKING, NamedTuple
+from typing import TYPE_CHECKING, NamedTuple, overload
 
 import numpy as np
 import numpy.typing as npt
@@ -146,7 +146,10 @@ class Place:
 # An instant: a timezone-aware datetime, or a Julian day with its scale named.
 Instant = datetime | float
 PlaceLike = Place | tuple[float, float] | tuple[float, float, float]
-Places = PlaceLike | Sequence[PlaceLike] | npt.NDArray[np.floating]
+# Many places: a list of places, or an (n, 2) or (n, 3) array of latitude, longitude[, elevation] rows.
+ManyPlaces = Sequence[PlaceLike] | npt.NDArray[np.floating]
+Places = PlaceLike | ManyPlaces
+Refraction = bool | tuple[float, float] | None
 
 
 class HorizonCrossing(NamedTuple):
@@ -382,6 +385,14 @@ def _crossings(ephem: Ephemeris, body: Body | Star, place: Places, start: Instan
     return records
 
 
+@overload
+def risings(ephem: Ephemeris, body: Body | Star, place: PlaceLike, start: Instant, end: Instant, *,
+            scale: str | None = ..., altitude_deg: float = ..., limb: str | None = ..., refraction: Refraction = ...,
+            dip: bool = ..., progress: Progress = ...) -> list[HorizonCrossing | DayWithoutCrossing]: ...
+@overload
+def risings(ephem: Ephemeris, body: Body | Star, place: ManyPlaces, start: Instant, end: Instant, *,
+            scale: str | None = ..., altitude_deg: float = ..., limb: str | None = ..., refraction: Refraction = ...,
+            dip: bool = ..., progress: Progress = ...) -> npt.NDArray[np.void]: ...
 def risings(ephem: Ephemeris, body: Body | Star, place: Places, start: Instant, end: Instant, *,
             scale: str | None = None, altitude_deg: float = 0.0, limb: str | None = None,
             refraction: bool | tuple[float, float] | None = True, dip: bool = False,
@@ -411,6 +422,14 @@ def risings(ephem: Ephemeris, body: Body | Star, place: Places, start: Instant, 
                       progress)
 
 
+@overload
+def settings(ephem: Ephemeris, body: Body | Star, place: PlaceLike, start: Instant, end: Instant, *,
+             scale: str | None = ..., altitude_deg: float = ..., limb: str | None = ..., refraction: Refraction = ...,
+             dip: bool = ..., progress: Progress = ...) -> list[HorizonCrossing | DayWithoutCrossing]: ...
+@overload
+def settings(ephem: Ephemeris, body: Body | Star, place: ManyPlaces, start: Instant, end: Instant, *,
+             scale: str | None = ..., altitude_deg: float = ..., limb: str | None = ..., refraction: Refraction = ...,
+             dip: bool = ..., progress: Progress = ...) -> npt.NDArray[np.void]: ...
 def settings(ephem: Ephemeris, body: Body | Star, place: Places, start: Instant, end: Instant, *,
              scale: str | None = None, altitude_deg: float = 0.0, limb: str | None = None,
              refraction: bool | tuple[float, float] | None = True, dip: bool = False,
@@ -420,6 +439,14 @@ def settings(ephem: Ephemeris, body: Body | Star, place: Places, start: Instant,
                       progress)
 
 
+@overload
+def risings_and_settings(ephem: Ephemeris, body: Body | Star, place: PlaceLike, start: Instant, end: Instant, *,
+                         scale: str | None = ..., altitude_deg: float = ..., limb: str | None = ..., refraction: Refraction = ...,
+                         dip: bool = ..., progress: Progress = ...) -> list[HorizonCrossing | DayWithoutCrossing]: ...
+@overload
+def risings_and_settings(ephem: Ephemeris, body: Body | Star, place: ManyPlaces, start: Instant, end: Instant, *,
+                         scale: str | None = ..., altitude_deg: float = ..., limb: str | None = ..., refraction: Refraction = ...,
+                         dip: bool = ..., progress: Progress = ...) -> npt.NDArray[np.void]: ...
 def risings_and_settings(ephem: Ephemeris, body: Body | Star, place: Places, start: Instant, end: Instant, *,
                          scale: str | None = None, altitude_deg: float = 0.0, limb: str | None = None,
                          refraction: bool | tuple[float, float] | None = True, dip: bool = False,
@@ -429,6 +456,12 @@ def risings_and_settings(ephem: Ephemeris, body: Body | Star, place: Places, sta
                       progress)
 
 
+@overload
+def culminations(ephem: Ephemeris, body: Body | Star, place: PlaceLike, start: Instant, end: Instant, *,
+                 scale: str | None = ..., kinds: str = ..., progress: Progress = ...) -> list[Culmination]: ...
+@overload
+def culminations(ephem: Ephemeris, body: Body | Star, place: ManyPlaces, start: Instant, end: Instant, *,
+                 scale: str | None = ..., kinds: str = ..., progress: Progress = ...) -> npt.NDArray[np.void]: ...
 def culminations(ephem: Ephemeris, body: Body | Star, place: Places, start: Instant, end: Instant, *,
                  scale: str | None = None, kinds: str = "both",
                  progress: Progress = None) -> list[Culmination] | npt.NDArray[np.void]:

@@ -224,8 +224,10 @@ class HorizonTrack:
         """
     def observe(self, jd_tt: typing.SupportsFloat | typing.SupportsIndex, latitude_deg: typing.SupportsFloat | typing.SupportsIndex, longitude_deg: typing.SupportsFloat | typing.SupportsIndex, elevation_m: typing.SupportsFloat | typing.SupportsIndex = 0.0) -> tuple[float, float, float, float, float]:
         """
-        The apparent topocentric place at a TT Julian day: (altitude_deg (geometric, no refraction),
-        azimuth_deg (from north through east), hour_angle_deg (-180, 180], distance_km, jd_ut1).
+        The apparent topocentric place at TT Julian day jd_tt from a site at geodetic latitude_deg
+        (north positive), longitude_deg (east positive) and elevation_m above the WGS-84 ellipsoid:
+        (altitude_deg (geometric, no refraction), azimuth_deg (from north through east),
+        hour_angle_deg (-180, 180], distance_km, jd_ut1).
         """
     @property
     def end_tt(self) -> float:
