@@ -10,7 +10,7 @@
 
 #include "native/geometry/coordinates.hpp"
 #include "native/runtime/interrupt.hpp"
-#include "native/search/roots.hpp"
+#include "native/math/roots.hpp"
 #include "native/time/nutation.hpp"
 #include "native/time/precession.hpp"
 #include "native/time/sidereal.hpp"

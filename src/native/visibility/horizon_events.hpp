@@ -39,7 +39,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "native/evaluators/apparent_of_date.hpp"
+#include "native/ephemeris/apparent_of_date.hpp"
 #include "native/geometry/vec3.hpp"
 
 namespace kelda::native {
