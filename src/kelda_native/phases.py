@@ -16,7 +16,10 @@ datetimes (``utc``).
 
 Each event is solved from a mean-motion prediction by a secant iteration on
 all the span's events at once (the evaluators run natively over the whole
-array), to 1e-9 day.
+array): first on the longitudes in the mean ecliptic of date (the same
+apparent places, without the costly nutation series), then polished on the
+true ecliptic of date, whose difference (at most a few arcseconds in an
+elongation) one or two steps remove, to 1e-9 day.
 """
 
 from __future__ import annotations
@@ -30,6 +33,7 @@ import numpy as np
 import numpy.typing as npt
 
 import _kelda_native as _kn
+import _kelda_native_ext as _ext
 
 from .search import SIGNS, Progress, _reporter, apparent_evaluator
 from .timescales import jd_tt as _jd_tt
@@ -62,6 +66,7 @@ _SUN_RATE = 0.9856
 # Stop when the secant's step is below this (days), and give up after this many steps.
 _TOLERANCE_DAYS = 1e-9
 _MAX_STEPS = 40
+_POLISH_DONE_DAYS = 1e-4
 # Span solved at once (days): bounds the arrays and paces the progress reports.
 _CHUNK_DAYS = 3652.5
 
@@ -98,30 +103,63 @@ def _wrap(x: FloatArray) -> FloatArray:
     return out
 
 
-def _longitudes(evaluator: _kn.IEvaluator, jd: FloatArray) -> FloatArray:
-    """Apparent ecliptic longitudes of date (degrees) of an apparent evaluator at TT Julian days."""
+def _gcrs(evaluator: _kn.IEvaluator, jd: FloatArray) -> FloatArray:
+    """Positions (n, 3) of an evaluator at TT Julian days."""
+    return np.asarray(evaluator.evaluate_batch(jd.tolist()), dtype=np.float64).reshape(len(jd), 6)[:, :3]
+
+
+def _longitudes(evaluators: list[_kn.IEvaluator], jd: FloatArray, *, true: bool) -> list[FloatArray]:
+    """Ecliptic longitudes of date (degrees) of apparent evaluators on GCRS axes at TT Julian days:
+    in the true ecliptic and equinox of date (IAU 2006/2000A, one nutation per epoch for all the
+    evaluators), or, without ``true``, in the mean ecliptic and equinox of date (no nutation)."""
     if len(jd) == 0:
-        return np.zeros(0)
-    states = np.asarray(evaluator.evaluate_batch(jd.tolist()), dtype=np.float64)
-    out: FloatArray = np.degrees(np.arctan2(states[:, 1], states[:, 0]))
+        return [np.zeros(0) for _ in evaluators]
+    if true:
+        matrices, obliquity = _ext.true_frames(jd)
+    else:
+        matrices, obliquity = _ext.bias_precession_matrices(jd), _ext.mean_obliquities(jd)
+    c, s = np.cos(np.radians(obliquity)), np.sin(np.radians(obliquity))
+    out = []
+    for evaluator in evaluators:
+        of_date = np.einsum("nij,nj->ni", matrices, _gcrs(evaluator, jd))
+        out.append(np.degrees(np.arctan2(of_date[:, 1] * c + of_date[:, 2] * s, of_date[:, 0])))
     return out
 
 
-def _secant(offset: Callable[[FloatArray], FloatArray], guess: FloatArray, rate: float) -> FloatArray:
-    """The roots near ``guess`` of ``offset`` (degrees, wrapped), which grows at about ``rate`` per day."""
+def _secant(offset: Callable[[FloatArray], FloatArray], guess: FloatArray,
+            rate: float) -> tuple[FloatArray, FloatArray]:
+    """The roots near ``guess`` of ``offset`` (degrees, wrapped), which grows at about ``rate``
+    per day, and the slopes (degrees per day) found there."""
     t0 = np.asarray(guess, dtype=float)
     f0 = offset(t0)
     t1 = t0 - f0 / rate
+    slope = np.full_like(t0, rate)
     for _ in range(_MAX_STEPS):
         f1 = offset(t1)
-        slope = (f1 - f0) / np.where(t1 != t0, t1 - t0, 1.0)
-        usable = (t1 != t0) & (slope > 0.05 * rate)
-        step = np.where(usable, f1 / np.where(usable, slope, 1.0), f1 / rate)
+        secant = (f1 - f0) / np.where(t1 != t0, t1 - t0, 1.0)
+        usable = (t1 != t0) & (secant > 0.05 * rate)
+        slope = np.where(usable, secant, slope)
+        step = f1 / slope
         t0, f0 = t1, f1
         t1 = t1 - step
         if np.all(np.abs(step) < _TOLERANCE_DAYS):
             break
-    return t1
+    return t1, slope
+
+
+def _solve(fast: Callable[[FloatArray], FloatArray], exact: Callable[[FloatArray], FloatArray],
+           guess: FloatArray, rate: float) -> FloatArray:
+    """Roots of ``exact`` near ``guess``: a secant iteration on ``fast`` (which differs from it by
+    a few arcseconds, slowly), then Newton steps on ``exact`` with the slopes found. The slopes
+    differ by a part in a million, so a step below 1e-4 day leaves an error below 1e-10 day and
+    ends the polish."""
+    t, slope = _secant(fast, guess, rate)
+    for _ in range(_MAX_STEPS):
+        step = exact(t) / slope
+        t = t - step
+        if np.all(np.abs(step) < _POLISH_DONE_DAYS):
+            break
+    return t
 
 
 def _span(start: Instant, end: Instant, scale: str | None) -> tuple[float, float]:
@@ -160,8 +198,7 @@ def lunations(ephem: Ephemeris, start: Instant, end: Instant, *, scale: str | No
     Returns :class:`Lunation` records with the Moon's longitude and sign.
     """
     a, b = _span(start, end, scale)
-    moon = apparent_evaluator(ephem, "moon", with_velocity=False)
-    sun = apparent_evaluator(ephem, "sun", with_velocity=False)
+    bodies = [apparent_evaluator(ephem, name, with_velocity=False, axes="gcrs") for name in ("moon", "sun")]
 
     def solve(lo: float, hi: float) -> list[object]:
         first = math.floor((lo - _NEW_MOON_EPOCH) / _SYNODIC_MONTH_DAYS) - 1
@@ -171,14 +208,15 @@ def lunations(ephem: Ephemeris, start: Instant, end: Instant, *, scale: str | No
         guess = _NEW_MOON_EPOCH + _SYNODIC_MONTH_DAYS * (np.repeat(k, 4) + quarter / 4.0)
         target = 90.0 * quarter
 
-        def offset(t: FloatArray) -> FloatArray:
-            return _wrap(_longitudes(moon, t) - _longitudes(sun, t) - target)
+        def elongation(t: FloatArray, true: bool) -> FloatArray:
+            moon, sun = _longitudes(bodies, t, true=true)
+            return _wrap(moon - sun - target)
 
-        roots = _secant(offset, guess, _ELONGATION_RATE)
+        roots = _solve(lambda t: elongation(t, False), lambda t: elongation(t, True), guess, _ELONGATION_RATE)
         keep = (roots >= lo) & (roots < hi)
         roots, phase = roots[keep], quarter[keep].astype(int)
         order = np.argsort(roots)
-        longitude = np.mod(_longitudes(moon, roots[order]), 360.0)
+        longitude = np.mod(_longitudes(bodies[:1], roots[order], true=True)[0], 360.0)
         return [Lunation(LUNATION_KINDS[phase[i]], float(roots[i]), _utc_datetime(float(roots[i]), "tt"),
                          float(lon), SIGNS[int(lon // 30.0) % 12])
                 for i, lon in zip(order, longitude)]
@@ -196,7 +234,7 @@ def seasons(ephem: Ephemeris, start: Instant, end: Instant, *, scale: str | None
     timezone-aware datetimes, or Julian days with ``scale``.
     """
     a, b = _span(start, end, scale)
-    sun = apparent_evaluator(ephem, "sun", with_velocity=False)
+    sun = [apparent_evaluator(ephem, "sun", with_velocity=False, axes="gcrs")]
 
     def solve(lo: float, hi: float) -> list[object]:
         first = math.floor((lo - _J2000) / _TROPICAL_YEAR_DAYS) - 1
@@ -207,10 +245,10 @@ def seasons(ephem: Ephemeris, start: Instant, end: Instant, *, scale: str | None
         ahead = np.mod(target - _SUN_MEAN_LONGITUDE_DEG, 360.0) / _SUN_MEAN_RATE_DEG_PER_DAY
         guess = _J2000 + _TROPICAL_YEAR_DAYS * n + ahead
 
-        def offset(t: FloatArray) -> FloatArray:
-            return _wrap(_longitudes(sun, t) - target)
+        def offset(t: FloatArray, true: bool) -> FloatArray:
+            return _wrap(_longitudes(sun, t, true=true)[0] - target)
 
-        roots = _secant(offset, guess, _SUN_RATE)
+        roots = _solve(lambda t: offset(t, False), lambda t: offset(t, True), guess, _SUN_RATE)
         keep = (roots >= lo) & (roots < hi)
         roots, kind = roots[keep], quarter[keep].astype(int)
         order = np.argsort(roots)
