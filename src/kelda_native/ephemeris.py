@@ -476,7 +476,7 @@ class Ephemeris:
             bodies, when = None, cast("When", bodies)  # eph.apparent(datetime): not a list of names
         if when is None:
             raise TypeError(f"apparent() needs when: {WHEN_ACCEPTED}")
-        wanted = [(name, None) for name in PLANETS] if bodies is None else [
+        wanted: list[tuple[str, int | None]] = [(name, None) for name in PLANETS] if bodies is None else [
             self._apparent_body(b) for b in _as_list(bodies)]
         names = [name for name, _ in wanted]
         # A TT Julian day needs no conversion (numpy's float64 is a float too).
@@ -520,14 +520,13 @@ class Ephemeris:
 
         flat = np.atleast_1d(np.ascontiguousarray(tt, dtype=float)).ravel()
         width = max(7, *(len(name) for name, _ in wanted))
-        dtype = np.dtype([("name", f"U{width}")] + [(f, APPARENT_DTYPE.fields[f][0]) for f in APPARENT_DTYPE.names[1:]])
-        out = np.zeros((flat.size, len(wanted)), dtype=dtype)
+        out = np.zeros((flat.size, len(wanted)), dtype=_apparent_dtype(width))
         planets = [(k, name) for k, (name, code) in enumerate(wanted) if code is None]
         if planets:
             rows = native.table_many([name for _, name in planets], flat, SPEED_STEP_DAYS).reshape(
                 flat.size, len(planets))
             for j, (k, _) in enumerate(planets):
-                for field in APPARENT_DTYPE.names:
+                for field in ("name", *_APPARENT_FIELDS):
                     out[field][:, k] = rows[field][:, j]
         for k, (name, code) in enumerate(wanted):
             if code is None:
@@ -555,10 +554,16 @@ AU_KM = 149597870.7
 # direction turns fastest) and its rounding as its inverse (a few 1e-10).
 SPEED_STEP_DAYS = 1e-4
 PLANETS = ["Sun", "Moon", "Mercury", "Venus", "Mars", "Jupiter", "Saturn", "Uranus", "Neptune", "Pluto"]
-APPARENT_DTYPE = np.dtype([
-    ("name", "U7"), ("lon_deg", "f8"), ("lat_deg", "f8"), ("dist_au", "f8"), ("dist_km", "f8"),
-    ("lon_speed_deg_per_day", "f8"), ("retrograde", "?"),
-])
+_APPARENT_FIELDS = ("lon_deg", "lat_deg", "dist_au", "dist_km", "lon_speed_deg_per_day", "retrograde")
+
+
+def _apparent_dtype(name_width: int) -> np.dtype[np.void]:
+    """The apparent-place table's record, with room for names of name_width characters."""
+    return np.dtype([("name", f"U{name_width}"), ("lon_deg", "f8"), ("lat_deg", "f8"), ("dist_au", "f8"),
+                     ("dist_km", "f8"), ("lon_speed_deg_per_day", "f8"), ("retrograde", "?")])
+
+
+APPARENT_DTYPE = _apparent_dtype(7)
 
 # (target, centre) of the planetary evaluator's fourteen public routes, in their fixed order.
 _PUBLIC_ROUTES = [(10, 0), (3, 0), (399, 3), (301, 3), (1, 0), (199, 1), (2, 0), (299, 2),
