@@ -13,5 +13,6 @@ PYBIND11_MODULE(_kelda_native_ext, m) {
     register_arrays(m);
     register_apparent_evaluator(m);
     register_segment_choice(m);
+    register_noted_errors(m);
     register_difference_arrays(m);
 }
