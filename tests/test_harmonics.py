@@ -1,6 +1,7 @@
 """Harmogram components, intensity spectra and batch traces against numpy."""
 
 import itertools
+import math
 import os
 import subprocess
 import sys
@@ -409,3 +410,13 @@ def test_trace_without_separations_ignores_non_finite_longitudes(sources, target
 def test_trace_with_no_samples_or_no_harmonics():
     assert kn.harmogram_trace_batch([], [], False, True, True, False, 1.0, [1], [(1, 1.0, 0.0)]) == ([], [])
     assert kn.harmogram_trace_batch([[1.0, 2.0]], [], True, True, False, False, 0.5, [], []) == ([0.5], [[]])
+
+
+@pytest.mark.parametrize("mode", ["gaussian", "cosine_bell", "top_hat", "triangular"])
+def test_intensity_with_no_samples_is_the_empty_spectrum(mode):
+    # With sample_count 0 every sum is empty: h0 is 0 like each component, not
+    # 0/0, whose NaN would turn every total of a batch trace into NaN.
+    h0, comps = kn.harmogram_intensity_components(3, 0, 4, 0, mode, 10.0, True, "equated_to_harmonic_one", 2.0)
+    assert h0 == 0.0 and comps == [(k, 0.0, 0.0) for k in range(5)]
+    totals, _ = kn.harmogram_trace_batch(**(TRACE_OK | dict(h0_contribution=h0, intensity_components=comps[1:3])))
+    assert all(math.isfinite(t) for t in totals)

@@ -286,6 +286,26 @@ def test_house_errors(args, kind, message):
     assert str(caught.value) == message
 
 
+@pytest.mark.parametrize("lat, shown", [(90.0, "90"), (-90.0, "-90"), (90.5, "90.5"), (-180.0, "-180"),
+                                        (math.inf, "inf")])
+def test_regiomontanus_is_refused_at_the_poles(lat, shown):
+    # At exactly -90 the cusps used to come out 180 degrees from their values at
+    # -89.9999999; at a pole every house circle is the horizon.
+    for armc in (0.0, 123.0, 300.25):
+        with pytest.raises(ValueError) as caught:
+            kn.calculate_houses_cusps(armc, 23.44, lat, 0.0, 0.0, "R")
+        assert str(caught.value) == (f"Regiomontanus houses require geographic latitude in (-90, 90), got {shown}: "
+                                     "at a pole every house circle is the horizon")
+    # A NaN latitude still passes on, as for every system (the Midheaven does not depend on it).
+    assert math.isnan(kn.calculate_houses_cusps(123.0, 23.44, math.nan, 0.0, 0.0, "R")[0])
+
+
+def test_regiomontanus_next_to_the_poles_matches_swisseph(swe):
+    for armc, lat in itertools.product(ARMCS, (89.9999999, -89.9999999)):
+        theirs = swe.houses_armc(armc, lat, 23.44, b"R")[0]
+        assert worst(kn.calculate_houses_cusps(armc, 23.44, lat, 0.0, 0.0, "R"), theirs) < 1e-6, (armc, lat)
+
+
 def test_placidus_domain_by_latitude():
     for armc in ARMCS:
         with pytest.raises(ValueError, match="^placidus semi-arc event out of domain$"):

@@ -429,6 +429,17 @@ P = "project_max_radius_per_pa_bin: "
      "LOLA: position-angle bin index does not fit a 32-bit integer"),
     (lambda: kn.bin_by_position_angle([1.0], 0.0, 5e-324),
      "LOLA: position-angle bin index does not fit a 32-bit integer"),
+    (lambda: unit_cloud.filter_by_position_angle(V(E3), V(N3), math.inf, 10.0),
+     "filter_by_position_angle: pa_deg must be finite (any finite angle in degrees is taken, reduced to [0, 360)); "
+     "got inf"),
+    (lambda: unit_cloud.filter_combined(V(D3), V(E3), V(N3), math.nan, 10.0, 0.0),
+     "filter_combined: pa_deg must be finite (any finite angle in degrees is taken, reduced to [0, 360)); got nan"),
+    (lambda: kn.convex_hull_2d([kn.Point2D(math.nan, 1.0)]), "convex_hull_2d: point 0 is (nan, 1); "
+     "coordinates must be finite"),
+    (lambda: kn.ray_hull_intersection([kn.Point2D(1.0, 0.0), kn.Point2D(0.0, 1.0), kn.Point2D(-1.0, -math.inf)], 0.0,
+                                      7.0), "ray_hull_intersection: hull vertex 2 is (-1, -inf); coordinates must be finite"),
+    (lambda: kn.ray_hull_intersection([kn.Point2D(1.0, 0.0)] * 3, -math.inf, 7.0),
+     "ray_hull_intersection: position_angle_deg must be finite; got -inf"),
 ])
 def test_errors(call, message):
     with pytest.raises(ValueError) as info:
@@ -584,11 +595,47 @@ def test_sorting_with_nan_keeps_finite_results():
     # Within each bin: numbers ascending, then the NaNs in input order.
     np.testing.assert_array_equal(order, np.lexsort((radius, bins)))
 
-    pts = rng.normal(size=(3000, 2))
-    with_nan = np.vstack([pts, [[math.nan, 0.0], [0.0, math.nan], [math.nan, math.nan]] * 50])
-    rng.shuffle(with_nan)
-    # No meaningful hull exists, but the call returns input points and nothing else.
-    hull = hull_xy(with_nan)
-    assert {v for v in hull if not any(map(math.isnan, v))} <= set(map(tuple, pts))
-    assert math.isfinite(kn.ray_hull_intersection([kn.Point2D(*v) for v in hull], 30.0, 1.0))
-    assert kn.ray_hull_intersection([kn.Point2D(math.nan, 0.0)] * 3, 0.0, 7.0) == 7.0
+
+# --- Angles outside one turn and non-finite points --------------------------------
+
+@pytest.mark.parametrize("pa", [450.0, -270.0, 3.6e8 + 90.0, 360.0 * 2.0**40 + 340.0, 1e20, -1e300, 720.0,
+                                -1e-300, -0.0, 359.99999999999994])
+def test_position_angle_filters_take_the_one_turn_residue_exactly(xyz, basis, pa):
+    # The same points, in the same order, as at math.fmod's exact residue in [0, 360).
+    t, e, n = map(V, basis)
+    residue = math.fmod(pa, 360.0)
+    residue = residue + 360.0 if residue < 0 else residue
+    residue = 0.0 if residue >= 360.0 else residue
+    cloud = cloud_of(*xyz)
+    by_pa, at_residue = cloud.filter_by_position_angle(e, n, pa, 40.0), cloud.filter_by_position_angle(e, n, residue, 40.0)
+    assert by_pa.size() > 0 and (coords(by_pa) == coords(at_residue)).all()
+    both, both_at_residue = (cloud.filter_combined(t, e, n, a, 40.0, 1600.0) for a in (pa, residue))
+    assert both.size() > 0 and (coords(both) == coords(both_at_residue)).all()
+
+
+def test_position_angle_filters_keep_one_of_four_compass_points_at_any_turn():
+    compass = kn.LolaPointCloud([0.0, 1.0, 0.0, -1.0], [1.0, 0.0, -1.0, 0.0], [1.0] * 4)  # PA 0, 90, 180, 270
+    e, n = V((1, 0, 0)), V((0, 1, 0))
+    for pa in (90.0, 450.0, -270.0, 3.6e8 + 90.0):
+        for kept in (compass.filter_by_position_angle(e, n, pa, 10.0),
+                     compass.filter_combined(V((0, 0, 1)), e, n, pa, 10.0, 0.5)):
+            assert list(zip(kept.get_x(), kept.get_y())) == [(1.0, 0.0)], pa
+
+
+def test_hull_refuses_non_finite_points_where_they_would_change_it():
+    # One (0.3, NaN) among 200 points turned a 12-vertex hull into 24 vertices
+    # and moved the ray's distance at PA 0 from 0.98335 to 0.94369.
+    rng = np.random.default_rng(3)
+    pts = [kn.Point2D(*map(float, p)) for p in rng.normal(size=(200, 2))]
+    hull = kn.convex_hull_2d(pts)
+    reference = kn.ray_hull_intersection(hull, 0.0, -1.0)
+    spatial = pytest.importorskip("scipy.spatial")
+    assert len(hull) == len(spatial.ConvexHull([(p.x, p.y) for p in pts]).vertices)
+    for index, bad, shown in [(200, (0.3, math.nan), "(0.3, nan)"), (0, (math.inf, 0.0), "(inf, 0)"),
+                              (57, (-1.5, -math.inf), "(-1.5, -inf)"), (199, (math.nan, math.nan), "(nan, nan)")]:
+        points = list(pts)
+        points.insert(index, kn.Point2D(*bad))
+        with pytest.raises(ValueError) as info:
+            kn.convex_hull_2d(points)
+        assert str(info.value) == f"convex_hull_2d: point {index} is {shown}; coordinates must be finite"
+    assert kn.ray_hull_intersection(kn.convex_hull_2d(pts), 0.0, -1.0) == reference

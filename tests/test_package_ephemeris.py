@@ -212,3 +212,51 @@ def test_chain_construction_is_checked(split_kernel, links, message):
     links = [(sign, [segment] if segs is None else segs) for sign, segs in links]
     with pytest.raises(ValueError, match=message):
         ext.SegmentChainEvaluator(links)
+
+
+# Each call is given 10⁹ epochs broadcast from one value (8 GB once copied) in a
+# child process whose address space is capped, so the suite itself keeps its memory.
+HUGE_ARRAY_CALLS = {
+    "bias_precession_matrices": "ext.bias_precession_matrices(big)",
+    "nutation_and_obliquity": "ext.nutation_and_obliquity(big)",
+    "true_frames": "ext.true_frames(big)",
+    "mean_obliquities": "ext.mean_obliquities(big)",
+    "evaluate_states": "ext.evaluate_states(eph.evaluator('mars', scale='tdb'), big)",
+    "SegmentChainEvaluator.states": "eph.evaluator('mars', scale='tdb').states(big)",
+    "Ephemeris.states": "eph.states('mars', big)",
+    "Ephemeris.states on TT": "eph.states('mars', big, scale='tt')",
+    "Ephemeris.apparent": "eph.apparent('mars', big, scale='tt')",
+    "ecliptic_longitude_batch": "kn.ecliptic_longitude_batch(eph.evaluator('mars'), eph.evaluator('earth', 'ssb'), big)",
+    "frames.bias_precession_matrix": "kel.frames.bias_precession_matrix(big, scale='tt')",
+}
+
+
+def test_memory_running_out_on_a_huge_array_is_a_memory_error(de421_path):
+    import subprocess
+    import sys
+
+    script = "\n".join([
+        "import os, resource, sys, numpy as np",
+        "import _kelda_native as kn, _kelda_native_ext as ext, kelda_native as kel, kelda_native.frames",
+        "kel.ensure_ready()",
+        "eph = kel.Ephemeris(sys.argv[1])",
+        "big = np.broadcast_to(np.float64(2451545.0), (10**9,))",
+        "if 'libclang_rt.asan' not in os.environ.get('LD_PRELOAD', ''):",
+        "    size = int(open('/proc/self/statm').read().split()[0]) * resource.getpagesize()",
+        "    resource.setrlimit(resource.RLIMIT_AS, (size + 2**30, resource.getrlimit(resource.RLIMIT_AS)[1]))",
+        "for name, call in " + repr(HUGE_ARRAY_CALLS) + ".items():",
+        "    try:",
+        "        eval(call)",
+        "        print(name, 'returned', sep='\\t')",
+        "    except BaseException as error:",
+        "        print(name, type(error).__name__, str(error)[:80].replace(chr(10), ' '), sep='\\t')",
+    ])
+    env = dict(os.environ)
+    if "libclang_rt.asan" in env.get("LD_PRELOAD", ""):
+        # ASan keeps its own address space; its cap on one allocation stands in for the limit.
+        env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":allocator_may_return_null=1:max_allocation_size_mb=1024"
+    run = subprocess.run([sys.executable, "-c", script, str(de421_path)], env=env, capture_output=True, text=True,
+                         timeout=300)
+    assert run.returncode == 0, run.stderr
+    outcomes = dict(line.split("\t")[:2] for line in run.stdout.splitlines())
+    assert outcomes == {name: "MemoryError" for name in HUGE_ARRAY_CALLS}, run.stdout

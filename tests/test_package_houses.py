@@ -111,6 +111,16 @@ def test_placidus_and_koch_inside_the_polar_circles_fail_clearly(lat):
             assert len(houses(when, lat, 0.0, name).cusps) == 12
 
 
+@pytest.mark.parametrize("lat", [90.0, -90.0])
+def test_regiomontanus_is_refused_at_the_poles_and_the_others_answer(lat):
+    from kelda_native.houses import houses
+
+    with pytest.raises(ValueError, match=r"^Regiomontanus houses require geographic latitude in \(-90, 90\)"):
+        houses(MOMENTS[0], lat, 0.0, "regiomontanus")
+    for name in ("porphyry", "equal", "whole sign", "campanus"):
+        assert len(houses(MOMENTS[0], lat, 0.0, name).cusps) == 12
+
+
 @pytest.mark.parametrize("jd", [float("nan"), float("inf"), -float("inf")])
 @pytest.mark.parametrize("scale", ["utc", "tt"])
 def test_non_finite_instants_are_refused(jd, scale):

@@ -231,3 +231,28 @@ def test_threads_through_one_evaluator_match_serial_calls(de421_handle, routes):
     for t in threads:
         t.join()
     assert results == serial
+
+
+def test_speed_follows_its_docstring_against_skyfields_rate(de421_handle, routes, skyfield_de421):
+    # The docstring: rate_step_days is half the time between the two rate
+    # frames, and the speed is their longitude difference over twice it. A
+    # caller who followed a docstring off by that factor would halve every speed.
+    framelib = pytest.importorskip("skyfield.framelib")
+    doc = kn.NativePlanetaryEvaluator.evaluate_all_planets_apparent_with_speed.__doc__
+    assert "half the time between the two rate frames" in doc and "2·rate_step_days" in doc
+    kernel, ts = skyfield_de421
+    evaluator = kn.NativePlanetaryEvaluator(de421_handle)
+    public, body_specs = routes
+    jd, half_span = 2460310.5, 0.25
+    frames = [frame_of_date(jd + k * half_span) for k in (0, -1, 1)]
+    (matrix, eps), (m_minus, e_minus), (m_plus, e_plus) = frames
+    ours = evaluator.evaluate_all_planets_apparent_with_speed(
+        ["Sun", "Mars"], public, body_specs, jd, eps, matrix,
+        half_span, jd - half_span, e_minus, m_minus, jd + half_span, e_plus, m_plus)
+    t = ts.tdb_jd(jd)
+    for (name, *_, speed, _retrograde), target in zip(ours, (10, 4)):
+        apparent = kernel[399].at(t).observe(kernel[target]).apparent()
+        rate = apparent.frame_latlon_and_rates(framelib.ecliptic_frame)[4].degrees.per_day
+        # skyfield's rate of the apparent place leaves out the change of light
+        # time and aberration over the step: 3e-5 for the Sun, 7e-5 for Mars.
+        assert speed == pytest.approx(rate, rel=2e-4), name

@@ -141,7 +141,8 @@ Args:
     harmonic_start: first spectral harmonic returned (int).
     harmonic_stop: last spectral harmonic returned, inclusive (int ≥
         harmonic_start − 1).
-    sample_count: number of samples over 360° (int ≥ 0).
+    sample_count: number of samples over 360° (int ≥ 0); with 0 the
+        spectrum is empty: h0 and every amplitude and phase are 0.0.
     orb_mode: "gaussian", "cosine_bell", "top_hat" or "triangular".
     orb_width_deg: orb at harmonic one, degrees (divided by n).
     include_conjunction: whether 0° is one of the aspects.

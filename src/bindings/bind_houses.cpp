@@ -185,7 +185,9 @@ Raises:
         event out of domain" for Placidus at latitudes where ecliptic
         degrees are circumpolar (above about 66°); "koch semi-arc event
         out of domain" for Koch inside the polar circles
-        (|lat| + obliquity > 90).
+        (|lat| + obliquity > 90); "Regiomontanus houses require geographic
+        latitude in (-90, 90), got 90: ..." for Regiomontanus at a pole,
+        where the system is undefined.
     RuntimeError: "Vec3::unit: cannot normalise a zero vector" when a
         Koch, Regiomontanus or Campanus house circle coincides with the
         ecliptic.)doc");

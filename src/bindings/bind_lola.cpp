@@ -170,12 +170,16 @@ Returns:
 Args:
     east: sky-east axis (Vec3, unit).
     north: sky-north axis (Vec3, unit).
-    pa_deg: centre of the window, degrees.
+    pa_deg: centre of the window, degrees: any finite angle, reduced
+        exactly to [0, 360) (450 and -270 select what 90 does).
     half_width_deg: half-width of the window, degrees (inclusive).
 
 Returns:
     LolaPointCloud: the kept points; points on the line of sight through the
-    centre are dropped.)doc")
+    centre are dropped.
+
+Raises:
+    ValueError: pa_deg is not finite.)doc")
         .def("filter_by_radius", &lola::filter_by_radius, py::arg("east"), py::arg("north"), py::arg("min_radius_km"),
              R"doc(The points at least a given distance from the centre on the sky plane.
 
@@ -194,12 +198,16 @@ Args:
     toward: direction toward the observer (Vec3).
     east: sky-east axis (Vec3, unit).
     north: sky-north axis (Vec3, unit).
-    pa_deg: centre of the position-angle window, degrees.
+    pa_deg: centre of the position-angle window, degrees: any finite
+        angle, reduced exactly to [0, 360).
     half_width_deg: half-width of the window, degrees (inclusive).
     min_radius_km: smallest sky-plane radius kept, km (inclusive).
 
 Returns:
-    LolaPointCloud: the points passing all three tests.)doc")
+    LolaPointCloud: the points passing all three tests.
+
+Raises:
+    ValueError: pa_deg is not finite.)doc")
         .def("to_spherical", &lola::to_spherical, R"doc(Longitude, latitude and radius of every point.
 
 Returns:
@@ -466,7 +474,11 @@ Args:
 Returns:
     list[Point2D]: the hull vertices counter-clockwise, starting at the
     smallest x (then y), collinear points removed, the first not repeated;
-    fewer than three distinct points are returned sorted and deduplicated.)doc");
+    fewer than three distinct points are returned sorted and deduplicated.
+
+Raises:
+    ValueError: a point has a NaN or infinite coordinate (the message names
+        its index); such a point would silently change the hull.)doc");
     m.def(
         "ray_hull_intersection",
         [](const std::vector<lola::Point2D>& hull, double pa_deg, double fallback_km) {
@@ -481,7 +493,10 @@ Args:
     fallback_radius_km: returned when the hull is empty or the ray misses it.
 
 Returns:
-    float: the largest distance at which the ray crosses an edge, km.)doc");
+    float: the largest distance at which the ray crosses an edge, km.
+
+Raises:
+    ValueError: a hull vertex or the position angle is not finite.)doc");
 }
 
 }  // namespace kelda::bindings

@@ -3,7 +3,7 @@
 
 #include "bindings/registration.hpp"
 #include "bindings/sequences.hpp"
-#include "native/evaluators/planetary.hpp"
+#include "native/ephemeris/planetary.hpp"
 
 namespace kelda::bindings {
 
@@ -119,7 +119,10 @@ central difference over two further frames.
 Args:
     bodies, public_specs, body_specs, epoch_tdb, obliquity_deg,
         rotation_matrix: as for the positions.
-    rate_step_days: the time between the two rate frames, days.
+    rate_step_days: half the time between the two rate frames, days (the
+        step from epoch_tdb to each of them when they are centred on it):
+        the speed is the longitude difference of the later and the earlier
+        frame, taken in [−180, 180), divided by 2·rate_step_days.
     rate_minus_epoch_tdb, rate_minus_obliquity_deg,
         rate_minus_rotation_matrix: the earlier frame (JD TDB, degrees, matrix).
     rate_plus_epoch_tdb, rate_plus_obliquity_deg,

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "native/evaluators/segment_choice.hpp"
+#include "native/ephemeris/segment_choice.hpp"
 #include "native/runtime/noted_error.hpp"
 #include "native/time/calendar.hpp"
 

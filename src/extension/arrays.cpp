@@ -10,8 +10,9 @@
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
+#include "extension/epoch_array.hpp"
 #include "extension/registration.hpp"
-#include "native/evaluators/segment_chain.hpp"
+#include "native/ephemeris/segment_chain.hpp"
 
 namespace kelda::extension {
 
@@ -19,7 +20,7 @@ namespace kn = kelda::native;
 
 namespace {
 
-using Epochs = py::array_t<double, py::array::c_style | py::array::forcecast>;
+using Epochs = EpochArray;
 
 py::array_t<double> new_states(const Epochs& epochs) {
     if (epochs.ndim() > 1) throw std::invalid_argument("epochs must be a one-dimensional array");

@@ -18,10 +18,11 @@
 #include <pybind11/stl.h>
 #include <pybind11/typing.h>
 
+#include "extension/epoch_array.hpp"
 #include "extension/registration.hpp"
-#include "native/evaluators/composite_evaluators.hpp"
-#include "native/evaluators/planetary.hpp"
-#include "native/evaluators/segment_choice.hpp"
+#include "native/ephemeris/composite_evaluators.hpp"
+#include "native/ephemeris/planetary.hpp"
+#include "native/ephemeris/segment_choice.hpp"
 #include "native/runtime/noted_error.hpp"
 #include "native/runtime/interrupt.hpp"
 #include "native/time/nutation.hpp"
@@ -33,7 +34,7 @@ namespace kn = kelda::native;
 
 namespace {
 
-using Epochs = py::array_t<double, py::array::c_style | py::array::forcecast>;
+using Epochs = EpochArray;
 
 constexpr double kDegPerRad = 57.29577951308232;
 constexpr double kRadPerDeg = 0.017453292519943295;

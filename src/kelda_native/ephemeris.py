@@ -21,6 +21,7 @@ import _kelda_native
 import _kelda_native_ext
 
 from ._data import ensure_ready
+from .sidereal import Zodiac, sidereal_offset
 from .timescales import WHEN_ACCEPTED, jd_tdb, jd_tt
 
 if TYPE_CHECKING:
@@ -350,7 +351,7 @@ class Ephemeris:
         return native
 
     def apparent(self, bodies: str | Iterable[str] | When | None = None, when: When | None = None,
-                 scale: str | None = None) -> npt.NDArray[np.void]:
+                 scale: str | None = None, *, zodiac: Zodiac = "tropical") -> npt.NDArray[np.void]:
         """Apparent geocentric positions in the true ecliptic and equinox of date.
 
         ``bodies``: names among Sun, Moon, Mercury, Venus, Mars, Jupiter,
@@ -370,6 +371,11 @@ class Ephemeris:
         Earth's and the frame's motion at the epoch (within 1e-7 degree per
         day).
 
+        ``zodiac``: "tropical" (default), the name of a sidereal zodiac
+        (``kelda_native.AYANAMSAS``) or a ``kelda_native.Ayanamsa``: the
+        longitude and its speed then have the true ayanamsa and its rate
+        subtracted (``retrograde`` stays the tropical motion's).
+
         >>> eph.apparent(when=datetime(2024, 4, 8, 18, tzinfo=timezone.utc))  # doctest: +SKIP
         """
         if when is None and bodies is not None and not _is_body_list(bodies):
@@ -381,9 +387,16 @@ class Ephemeris:
         tt = float(when) if scale == "tt" and isinstance(when, float) else jd_tt(when, scale)
         native = self._apparent_native or self._apparent_of_date()
         if isinstance(tt, float):
-            return native.table(names, tt, SPEED_STEP_DAYS)
-        flat = np.ascontiguousarray(tt, dtype=float).ravel()
-        return native.table_many(names, flat, SPEED_STEP_DAYS).reshape(np.shape(tt) + (len(names),))
+            table = native.table(names, tt, SPEED_STEP_DAYS)
+        else:
+            flat = np.ascontiguousarray(tt, dtype=float).ravel()
+            table = native.table_many(names, flat, SPEED_STEP_DAYS).reshape(np.shape(tt) + (len(names),))
+        if not (isinstance(zodiac, str) and zodiac == "tropical"):
+            offset, rate = sidereal_offset(zodiac, np.asarray(tt, dtype=float))
+            lon = np.mod(table["lon_deg"] - offset[..., None], 360.0)
+            table["lon_deg"] = np.where(lon >= 360.0, 0.0, lon)
+            table["lon_speed_deg_per_day"] -= rate[..., None]
+        return table
 
 
 AU_KM = 149597870.7

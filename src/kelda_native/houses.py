@@ -79,8 +79,9 @@ def houses(when: Any, lat: float, lon: float, system: str = "placidus", *, scale
     semi-arc, at some sidereal times just inside the circles and at all of
     them from about 70 degrees. The error carries a note naming the systems
     that work there: Porphyry, equal and whole sign (Regiomontanus and
-    Campanus too, counted from the Midheaven above the horizon). A
-    non-finite instant raises ValueError.
+    Campanus too, counted from the Midheaven above the horizon, except that
+    Regiomontanus raises ValueError at the poles themselves, where every
+    house circle is the horizon). A non-finite instant raises ValueError.
     """
     code = _system_code(system)
     lat, lon = float(lat), float(lon)

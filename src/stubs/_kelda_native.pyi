@@ -508,7 +508,10 @@ class NativePlanetaryEvaluator:
         Args:
             bodies, public_specs, body_specs, epoch_tdb, obliquity_deg,
                 rotation_matrix: as for the positions.
-            rate_step_days: the time between the two rate frames, days.
+            rate_step_days: half the time between the two rate frames, days (the
+                step from epoch_tdb to each of them when they are centred on it):
+                the speed is the longitude difference of the later and the earlier
+                frame, taken in [−180, 180), divided by 2·rate_step_days.
             rate_minus_epoch_tdb, rate_minus_obliquity_deg,
                 rate_minus_rotation_matrix: the earlier frame (JD TDB, degrees, matrix).
             rate_plus_epoch_tdb, rate_plus_obliquity_deg,
@@ -1630,12 +1633,16 @@ class LolaPointCloud:
         Args:
             east: sky-east axis (Vec3, unit).
             north: sky-north axis (Vec3, unit).
-            pa_deg: centre of the window, degrees.
+            pa_deg: centre of the window, degrees: any finite angle, reduced
+                exactly to [0, 360) (450 and -270 select what 90 does).
             half_width_deg: half-width of the window, degrees (inclusive).
         
         Returns:
             LolaPointCloud: the kept points; points on the line of sight through the
             centre are dropped.
+        
+        Raises:
+            ValueError: pa_deg is not finite.
         """
     def filter_by_radius(self, east: Vec3, north: Vec3, min_radius_km: typing.SupportsFloat | typing.SupportsIndex) -> LolaPointCloud:
         """
@@ -1669,12 +1676,16 @@ class LolaPointCloud:
             toward: direction toward the observer (Vec3).
             east: sky-east axis (Vec3, unit).
             north: sky-north axis (Vec3, unit).
-            pa_deg: centre of the position-angle window, degrees.
+            pa_deg: centre of the position-angle window, degrees: any finite
+                angle, reduced exactly to [0, 360).
             half_width_deg: half-width of the window, degrees (inclusive).
             min_radius_km: smallest sky-plane radius kept, km (inclusive).
         
         Returns:
             LolaPointCloud: the points passing all three tests.
+        
+        Raises:
+            ValueError: pa_deg is not finite.
         """
     def get_x(self) -> list[float]:
         """
@@ -2129,7 +2140,9 @@ def calculate_houses_cusps(armc: typing.SupportsFloat | typing.SupportsIndex, ob
             event out of domain" for Placidus at latitudes where ecliptic
             degrees are circumpolar (above about 66°); "koch semi-arc event
             out of domain" for Koch inside the polar circles
-            (|lat| + obliquity > 90).
+            (|lat| + obliquity > 90); "Regiomontanus houses require geographic
+            latitude in (-90, 90), got 90: ..." for Regiomontanus at a pole,
+            where the system is undefined.
         RuntimeError: "Vec3::unit: cannot normalise a zero vector" when a
             Koch, Regiomontanus or Campanus house circle coincides with the
             ecliptic.
@@ -2277,6 +2290,10 @@ def convex_hull_2d(points: collections.abc.Sequence[Point2D]) -> list[Point2D]:
         list[Point2D]: the hull vertices counter-clockwise, starting at the
         smallest x (then y), collinear points removed, the first not repeated;
         fewer than three distinct points are returned sorted and deduplicated.
+    
+    Raises:
+        ValueError: a point has a NaN or infinite coordinate (the message names
+            its index); such a point would silently change the hull.
     """
 def cross_product_bulk(x: collections.abc.Sequence[typing.SupportsFloat | typing.SupportsIndex], y: collections.abc.Sequence[typing.SupportsFloat | typing.SupportsIndex], z: collections.abc.Sequence[typing.SupportsFloat | typing.SupportsIndex], reference: Vec3) -> tuple[typing.Any, ...]:
     """
@@ -2766,7 +2783,8 @@ def harmogram_intensity_components(harmonic_number: typing.SupportsInt | typing.
         harmonic_start: first spectral harmonic returned (int).
         harmonic_stop: last spectral harmonic returned, inclusive (int ≥
             harmonic_start − 1).
-        sample_count: number of samples over 360° (int ≥ 0).
+        sample_count: number of samples over 360° (int ≥ 0); with 0 the
+            spectrum is empty: h0 and every amplitude and phase are 0.0.
         orb_mode: "gaussian", "cosine_bell", "top_hat" or "triangular".
         orb_width_deg: orb at harmonic one, degrees (divided by n).
         include_conjunction: whether 0° is one of the aspects.
@@ -3253,6 +3271,9 @@ def ray_hull_intersection(hull: collections.abc.Sequence[Point2D], position_angl
     
     Returns:
         float: the largest distance at which the ray crosses an edge, km.
+    
+    Raises:
+        ValueError: a hull vertex or the position angle is not finite.
     """
 def read_daf_catalog(path: str | os.PathLike[str]) -> dict[str, typing.Any]:
     """

@@ -11,7 +11,7 @@ import numpy
 import numpy.typing
 import os
 import typing
-__all__: list[str] = ['ApparentEvaluator', 'ApparentOfDate', 'JUPITER_DEFLECTION_KM', 'SATURN_DEFLECTION_KM', 'SUN_DEFLECTION_KM', 'SegmentChainEvaluator', 'bias_precession_matrices', 'evaluate_states', 'load_spk_difference_segment', 'mean_obliquities', 'nutation_and_obliquity', 'nutation_matrices', 'nutation_with_rates', 'serving_segment', 'true_frames']
+__all__: list[str] = ['ApparentEvaluator', 'ApparentOfDate', 'JUPITER_DEFLECTION_KM', 'SATURN_DEFLECTION_KM', 'SUN_DEFLECTION_KM', 'SegmentChainEvaluator', 'bias_precession_matrices', 'evaluate_states', 'load_spk_difference_segment', 'lunar_mean_elements', 'mean_obliquities', 'nutation_and_obliquity', 'nutation_matrices', 'nutation_with_rates', 'serving_segment', 'true_frames']
 class ApparentOfDate:
     """
     Apparent geocentric positions of a NativePlanetaryEvaluator's bodies in the true ecliptic and equinox of date.
@@ -243,6 +243,24 @@ def load_spk_difference_segment(path: str | os.PathLike[str], start_i: typing.Su
             ("invalid SPK difference array sizing", "SPK difference array length
             does not match descriptor bounds", "failed to read SPK difference array
             payload", ...).
+    """
+def lunar_mean_elements(jd_tt: typing.Annotated[numpy.typing.ArrayLike, numpy.float64]) -> numpy.typing.NDArray[numpy.float64]:
+    """
+    The Moon's mean node and mean perigee at TT epochs (Simon et al. 1994).
+    
+    The node is the Delaunay argument Omega; the perigee is L - l = F + Omega - l, a
+    longitude counted along the ecliptic to the mean node and from there along the mean
+    orbit. Both are referred to the mean equinox of date (no nutation).
+    
+    Args:
+        jd_tt: epochs, Julian days TT: a float or an array of any shape.
+    
+    Returns:
+        A new array of shape jd_tt.shape + (4,): the node's and the perigee's longitudes,
+        degrees in [0, 360), and their rates, degrees per day.
+    
+    Raises:
+        TypeError: jd_tt cannot be read as an array of floats.
     """
 def mean_obliquities(jd_tt: typing.Annotated[numpy.typing.ArrayLike, numpy.float64]) -> numpy.typing.NDArray[numpy.float64]:
     """

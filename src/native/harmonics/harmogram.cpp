@@ -257,7 +257,10 @@ IntensitySpectrum intensity_spectrum(int harmonic_number, int harmonic_start, in
         total += value;
     }
 
-    IntensitySpectrum out{total / m, {}};
+    // With no samples every sum is empty: the mean is taken as 0, like the
+    // components below, rather than 0/0, whose NaN would spread through every
+    // total it is added to.
+    IntensitySpectrum out{sample_count > 0 ? total / m : 0.0, {}};
     out.components.reserve(static_cast<std::size_t>(last - first + 1));
     for (std::int64_t k = first; k <= last; ++k) {
         const int harmonic = static_cast<int>(k);

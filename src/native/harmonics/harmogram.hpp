@@ -40,7 +40,8 @@ struct IntensitySpectrum {
 // orb_width_deg/harmonic_number; orb_mode "gaussian", "cosine_bell", "top_hat" or
 // "triangular", the largest value over the centres) at sample_count equally
 // spaced longitudes, and returns its mean and its discrete Fourier coefficients
-// X_k/M for k = harmonic_start ... harmonic_stop. The gaussian sigma is
+// X_k/M for k = harmonic_start ... harmonic_stop; with no samples the mean and
+// every coefficient are 0. The gaussian sigma is
 // gaussian_width_deg/harmonic_number, read as a full width at half maximum when
 // gaussian_fwhm_mode. Only orb_scaling_mode "equated_to_harmonic_one" exists.
 // Throws std::invalid_argument for a harmonic number below 1, another scaling

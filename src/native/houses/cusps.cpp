@@ -9,6 +9,7 @@
 #include "native/geometry/coordinates.hpp"
 #include "native/geometry/vec3.hpp"
 #include "native/houses/angles.hpp"
+#include "native/runtime/number_text.hpp"
 #include "native/runtime/utf8.hpp"
 
 namespace kelda::native {
@@ -146,6 +147,15 @@ HouseCusps koch(double armc, double obliquity, double lat) {
 }
 
 HouseCusps regiomontanus(double armc, double obliquity, double lat) {
+    // At a pole the horizon is the equator and has no north or south point for
+    // the house circles to pass through: every circle is the horizon itself, and
+    // the computation there only amplifies rounding (at exactly -90 the cusps came
+    // out 180 degrees from their values at -89.9999999). A NaN latitude still
+    // propagates, as for every other system.
+    if (std::fabs(lat) >= 90.0) {
+        throw std::domain_error("Regiomontanus houses require geographic latitude in (-90, 90), got " +
+                                number_text(lat) + ": at a pole every house circle is the horizon");
+    }
     const double mc = visible_midheaven(mc_from_armc(armc, obliquity), obliquity, lat);
     const double asc = asc_from_armc(armc, obliquity, lat);
     const SkyFrame frame(armc, obliquity, lat);

@@ -16,8 +16,8 @@ using HouseCusps = std::array<double, 12>;
 // Throws std::invalid_argument for an empty or unknown code,
 // std::domain_error when a Placidus semi-arc is undefined (circumpolar
 // ecliptic degrees) or its iteration does not converge (inside the polar
-// circle), and std::runtime_error when a house circle coincides with the
-// ecliptic.
+// circle) or Regiomontanus is asked for at a pole (|lat| >= 90), and
+// std::runtime_error when a house circle coincides with the ecliptic.
 HouseCusps calculate_houses_cusps(double armc, double obliquity, double lat, double asc, double mc,
                                   std::string_view system);
 

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
 #include "native/geometry/coordinates.hpp"
-#include "native/lola/nan_order.hpp"
+#include "native/runtime/number_text.hpp"
 
 namespace kelda::native::lola {
 
@@ -28,14 +30,26 @@ void append_chain(It first, It last, std::vector<Point2D>& chain) {
     }
 }
 
+// A point with a NaN or infinite coordinate has no place on the plane: sorted
+// among the others it bends both chains (one (0.3, NaN) among 200 points
+// doubled a 12-vertex hull) and the distances read from the hull come out
+// finite and wrong. So such a point is refused, naming it.
+void require_finite(const char* function, const char* what, std::span<const Point2D> points) {
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (std::isfinite(points[i].x) && std::isfinite(points[i].y)) continue;
+        throw std::invalid_argument(std::string(function) + ": " + what + " " + std::to_string(i) + " is (" +
+                                    number_text(points[i].x) + ", " + number_text(points[i].y) +
+                                    "); coordinates must be finite");
+    }
+}
+
 }  // namespace
 
 std::vector<Point2D> convex_hull_2d(std::vector<Point2D> points) {
+    require_finite("convex_hull_2d", "point", points);
     if (points.size() < 2) return points;
     std::sort(points.begin(), points.end(), [](const Point2D& a, const Point2D& b) {
-        if (less_nan_last(a.x, b.x)) return true;
-        if (less_nan_last(b.x, a.x)) return false;
-        return less_nan_last(a.y, b.y);
+        return a.x < b.x || (a.x == b.x && a.y < b.y);
     });
     const auto same = [](const Point2D& a, const Point2D& b) { return a.x == b.x && a.y == b.y; };
     points.erase(std::unique(points.begin(), points.end(), same), points.end());
@@ -54,6 +68,13 @@ std::vector<Point2D> convex_hull_2d(std::vector<Point2D> points) {
 }
 
 double ray_hull_intersection(std::span<const Point2D> hull, double position_angle_deg, double fallback_radius_km) {
+    // A non-finite angle or vertex makes every edge's test false, and the
+    // fallback would come back as if the ray had missed a sound hull.
+    require_finite("ray_hull_intersection", "hull vertex", hull);
+    if (!std::isfinite(position_angle_deg)) {
+        throw std::invalid_argument("ray_hull_intersection: position_angle_deg must be finite; got " +
+                                    number_text(position_angle_deg));
+    }
     const double theta = position_angle_deg * kDegToRad;
     const double s = std::sin(theta);
     const double c = std::cos(theta);

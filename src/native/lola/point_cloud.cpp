@@ -2,9 +2,12 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "native/geometry/coordinates.hpp"
+#include "native/lola/position_angle.hpp"
+#include "native/runtime/number_text.hpp"
 
 namespace kelda::native::lola {
 
@@ -17,13 +20,25 @@ constexpr double kOnAxisKm = 1e-15;
 double along(const Vec3& e, double x, double y, double z) { return x * e.x + y * e.y + z * e.z; }
 
 // Distance between the position angle of (east, north), in [0, 360), and
-// pa_deg, folded once about 180 so that 350 and 10 are 20 apart.
+// pa_deg, already in [0, 360), folded once about 180 so that 350 and 10 are 20 apart.
 double position_angle_offset(double east, double north, double pa_deg) {
     double a = std::atan2(east, north) * kRadToDeg;
     if (a < 0.0) a += 360.0;
     double delta = std::fabs(a - pa_deg);
     if (delta > 180.0) delta = 360.0 - delta;
     return delta;
+}
+
+// The filters' centre angle reduced to one turn. The fold above is right only
+// for an angle in [0, 360): 450 would keep the points near 0 and 90, and 3.6e8
+// or infinity every point. Callers pass unwrapped angles (the binning takes
+// them too), so any finite angle is accepted and reduced exactly.
+double centre_position_angle(const char* method, double pa_deg) {
+    if (!std::isfinite(pa_deg)) {
+        throw std::invalid_argument(std::string(method) + ": pa_deg must be finite (any finite angle in degrees is "
+                                    "taken, reduced to [0, 360)); got " + number_text(pa_deg));
+    }
+    return wrap_360(pa_deg);
 }
 
 // Copies the points for which keep(x, y, z) holds into a new cloud, in order.
@@ -61,11 +76,12 @@ LolaPointCloud filter_by_visibility(const LolaPointCloud& cloud, const Vec3& t) 
 
 LolaPointCloud filter_by_position_angle(const LolaPointCloud& cloud, const Vec3& east, const Vec3& north,
                                         double pa_deg, double half_width_deg) {
+    const double pa = centre_position_angle("filter_by_position_angle", pa_deg);
     return select(cloud, [&](double x, double y, double z) {
         const double se = along(east, x, y, z);
         const double sn = along(north, x, y, z);
         if (std::fabs(se) < kOnAxisKm && std::fabs(sn) < kOnAxisKm) return false;
-        return half_width_deg >= position_angle_offset(se, sn, pa_deg);
+        return half_width_deg >= position_angle_offset(se, sn, pa);
     });
 }
 
@@ -80,13 +96,14 @@ LolaPointCloud filter_by_radius(const LolaPointCloud& cloud, const Vec3& east, c
 
 LolaPointCloud filter_combined(const LolaPointCloud& cloud, const Vec3& t, const Vec3& east, const Vec3& north,
                                double pa_deg, double half_width_deg, double min_radius_km) {
+    const double pa = centre_position_angle("filter_combined", pa_deg);
     return select(cloud, [&](double x, double y, double z) {
         if (!((t.x * x + t.y * y) + t.z * z > 0.0)) return false;
         const double se = along(east, x, y, z);
         const double sn = along(north, x, y, z);
         const double rho = std::sqrt(se * se + sn * sn);
         if (min_radius_km > rho || rho < kOnAxisKm) return false;
-        return half_width_deg >= position_angle_offset(se, sn, pa_deg);
+        return half_width_deg >= position_angle_offset(se, sn, pa);
     });
 }
 

@@ -38,6 +38,8 @@ LolaPointCloud filter_by_visibility(const LolaPointCloud& cloud, const Vec3& tow
 
 // Points whose position angle lies within half_width_deg of pa_deg (wrapped
 // difference, inclusive); points on the line of sight through the centre are dropped.
+// pa_deg may be any finite angle (reduced exactly to one turn); a non-finite one
+// throws std::invalid_argument.
 LolaPointCloud filter_by_position_angle(const LolaPointCloud& cloud, const Vec3& east, const Vec3& north,
                                         double pa_deg, double half_width_deg);
 

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "native/geometry/coordinates.hpp"
+#include "native/lola/position_angle.hpp"
 
 namespace kelda::native::lola {
 
@@ -72,14 +73,6 @@ double perspective_radius(const char* method, double rho, double h, double dista
     }
     if (!std::isfinite(r)) fail_domain(method, ": perspective-equivalent radius is non-finite");
     return r;
-}
-
-// x reduced to [0, 360); a tiny negative x would otherwise round to 360 after adding it.
-double wrap_360(double x) {
-    double a = std::fmod(x, 360.0);
-    if (a < 0.0) a += 360.0;
-    if (a >= 360.0) a -= 360.0;
-    return a;
 }
 
 // The largest radius per bin and the earliest point giving it. Bins live in a
