@@ -386,7 +386,7 @@ class Ephemeris:
             flat = np.ascontiguousarray(tt, dtype=float).ravel()
             table = native.table_many(names, flat, SPEED_STEP_DAYS).reshape(np.shape(tt) + (len(names),))
         if not (isinstance(zodiac, str) and zodiac == "tropical"):
-            offset, rate = sidereal_offset(zodiac, np.asarray(tt, dtype=float))
+            offset, rate = sidereal_offset(zodiac, np.asarray(tt, dtype=float), ephem=self)
             lon = np.mod(table["lon_deg"] - offset[..., None], 360.0)
             table["lon_deg"] = np.where(lon >= 360.0, 0.0, lon)
             table["lon_speed_deg_per_day"] -= rate[..., None]
