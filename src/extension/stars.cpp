@@ -132,7 +132,15 @@ void register_stars(py::module_& m) {
         .def(py::init<const Column&, const Column&, const Column&, const Column&, const Column&, const Column&>(),
              py::arg("ra_deg"), py::arg("dec_deg"), py::arg("pmra_mas"), py::arg("pmdec_mas"),
              py::arg("parallax_mas"), py::arg("rv_km_s"),
-             "Build the set from six one-dimensional arrays of one length.\n"
+             "Build the set from six one-dimensional arrays of one length, one entry per star.\n"
+             "\n"
+             "Args:\n"
+             "    ra_deg: right ascension, ICRS, epoch J2000.0, degrees.\n"
+             "    dec_deg: declination, ICRS, epoch J2000.0, degrees.\n"
+             "    pmra_mas: proper motion in right ascension times cos(dec), mas per Julian year.\n"
+             "    pmdec_mas: proper motion in declination, mas per Julian year.\n"
+             "    parallax_mas: parallax, mas (0 or less: a star at a great distance).\n"
+             "    rv_km_s: radial velocity, km/s (used only with a positive parallax).\n"
              "\n"
              "Raises:\n"
              "    ValueError: the arrays differ in length or shape, or a value is not finite.")

@@ -178,7 +178,15 @@ class StarSet:
     """
     def __init__(self, ra_deg: typing.Annotated[numpy.typing.ArrayLike, numpy.float64], dec_deg: typing.Annotated[numpy.typing.ArrayLike, numpy.float64], pmra_mas: typing.Annotated[numpy.typing.ArrayLike, numpy.float64], pmdec_mas: typing.Annotated[numpy.typing.ArrayLike, numpy.float64], parallax_mas: typing.Annotated[numpy.typing.ArrayLike, numpy.float64], rv_km_s: typing.Annotated[numpy.typing.ArrayLike, numpy.float64]) -> None:
         """
-        Build the set from six one-dimensional arrays of one length.
+        Build the set from six one-dimensional arrays of one length, one entry per star.
+        
+        Args:
+            ra_deg: right ascension, ICRS, epoch J2000.0, degrees.
+            dec_deg: declination, ICRS, epoch J2000.0, degrees.
+            pmra_mas: proper motion in right ascension times cos(dec), mas per Julian year.
+            pmdec_mas: proper motion in declination, mas per Julian year.
+            parallax_mas: parallax, mas (0 or less: a star at a great distance).
+            rv_km_s: radial velocity, km/s (used only with a positive parallax).
         
         Raises:
             ValueError: the arrays differ in length or shape, or a value is not finite.
