@@ -15,6 +15,8 @@ void register_frames(py::module_& m);
 void register_arrays(py::module_& m);
 // apparent.cpp: the apparent ecliptic-of-date evaluator.
 void register_apparent_evaluator(py::module_& m);
+// almanac.cpp: risings, settings and meridian transits at many sites.
+void register_almanac(py::module_& m);
 // points.cpp: the Moon's mean node and perigee.
 void register_points(py::module_& m);
 // stars.cpp: apparent places of catalogue stars in bulk.

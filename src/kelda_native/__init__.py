@@ -37,3 +37,14 @@ __all__ += [
     "lunar_node", "lunar_apogee", "LunarNode", "LunarApogee", "ayanamsa", "Ayanamsa", "StarAyanamsa", "AYANAMSAS",
     "phenomena", "Phenomena", "star", "star_positions", "star_catalogue", "STAR_NAMES",
 ]
+
+# The almanac: risings, settings and meridian transits at any place.
+from .almanac import (  # noqa: E402
+    HORIZON_DTYPE, Culmination, DayWithoutCrossing, HorizonCrossing, Place, culminations, risings,
+    risings_and_settings, settings,
+)
+
+__all__ += [
+    "Place", "risings", "settings", "risings_and_settings", "culminations",
+    "HorizonCrossing", "DayWithoutCrossing", "Culmination", "HORIZON_DTYPE",
+]
