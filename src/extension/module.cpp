@@ -16,5 +16,6 @@ PYBIND11_MODULE(_kelda_native_ext, m) {
     register_points(m);
     register_stars(m);
     register_segment_choice(m);
+    register_noted_errors(m);
     register_difference_arrays(m);
 }
