@@ -1,9 +1,9 @@
 // The DAF catalog as a dict.
+#include "bindings/daf_dict.hpp"
 #include "bindings/notes.hpp"
 #include "bindings/registration.hpp"
-#include "bindings/daf_dict.hpp"
 #include "bindings/sequences.hpp"
-#include "native/kernels/daf.hpp"
+#include "native/naif/daf.hpp"
 
 namespace kelda::bindings {
 

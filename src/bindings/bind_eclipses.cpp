@@ -4,7 +4,7 @@
 
 #include "bindings/registration.hpp"
 #include "bindings/sequences.hpp"
-#include "native/eclipses/eclipses.hpp"
+#include "native/events/eclipses.hpp"
 
 namespace kelda::bindings {
 

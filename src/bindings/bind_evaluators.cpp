@@ -9,11 +9,11 @@
 #include "bindings/notes.hpp"
 #include "bindings/registration.hpp"
 #include "bindings/sequences.hpp"
-#include "native/evaluators/composite_evaluators.hpp"
-#include "native/evaluators/evaluator.hpp"
-#include "native/evaluators/in_memory_evaluators.hpp"
-#include "native/evaluators/observer_evaluators.hpp"
-#include "native/kernels/spk_segment.hpp"
+#include "native/ephemeris/composite_evaluators.hpp"
+#include "native/ephemeris/evaluator.hpp"
+#include "native/ephemeris/in_memory_evaluators.hpp"
+#include "native/ephemeris/observer_evaluators.hpp"
+#include "native/ephemeris/segment_evaluator.hpp"
 
 namespace kelda::bindings {
 

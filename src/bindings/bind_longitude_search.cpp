@@ -8,8 +8,8 @@
 
 #include "bindings/registration.hpp"
 #include "bindings/sequences.hpp"
-#include "native/search/longitude_search.hpp"
-#include "native/search/search_pool.hpp"
+#include "native/events/longitude_search.hpp"
+#include "native/events/search_pool.hpp"
 
 namespace kelda::bindings {
 

@@ -5,7 +5,7 @@
 
 #include "bindings/registration.hpp"
 #include "bindings/sequences.hpp"
-#include "native/eclipses/occultations.hpp"
+#include "native/events/occultations.hpp"
 
 namespace kelda::bindings {
 

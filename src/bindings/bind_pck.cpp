@@ -5,7 +5,7 @@
 #include "bindings/notes.hpp"
 #include "bindings/registration.hpp"
 #include "bindings/sequences.hpp"
-#include "native/kernels/pck_kernel.hpp"
+#include "native/ephemeris/pck_kernel.hpp"
 
 namespace kelda::bindings {
 

@@ -9,7 +9,7 @@
 
 #include "bindings/registration.hpp"
 #include "bindings/sequences.hpp"
-#include "native/eclipses/penumbral.hpp"
+#include "native/events/penumbral.hpp"
 
 namespace kelda::bindings {
 

@@ -3,7 +3,7 @@
 
 #include "bindings/registration.hpp"
 #include "bindings/sequences.hpp"
-#include "native/evaluators/planetary.hpp"
+#include "native/ephemeris/planetary.hpp"
 
 namespace kelda::bindings {
 

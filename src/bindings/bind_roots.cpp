@@ -3,7 +3,8 @@
 #include <pybind11/stl.h>
 
 #include "bindings/registration.hpp"
-#include "native/search/roots.hpp"
+#include "native/ephemeris/light_time.hpp"
+#include "native/math/roots.hpp"
 
 namespace kelda::bindings {
 

@@ -10,12 +10,12 @@
 #include "bindings/notes.hpp"
 #include "bindings/registration.hpp"
 #include "bindings/sequences.hpp"
-#include "native/kernels/chebyshev.hpp"
-#include "native/kernels/hermite.hpp"
-#include "native/kernels/lagrange.hpp"
-#include "native/kernels/spk_kernel.hpp"
-#include "native/kernels/spk_payload.hpp"
-#include "native/kernels/spk_segment.hpp"
+#include "native/ephemeris/segment_evaluator.hpp"
+#include "native/ephemeris/spk_kernel.hpp"
+#include "native/naif/chebyshev.hpp"
+#include "native/naif/hermite.hpp"
+#include "native/naif/lagrange.hpp"
+#include "native/naif/spk_payload.hpp"
 
 namespace kelda::bindings {
 

@@ -3,7 +3,7 @@
 
 #include <pybind11/pybind11.h>
 
-#include "native/kernels/daf.hpp"
+#include "native/naif/daf.hpp"
 
 namespace kelda::bindings {
 

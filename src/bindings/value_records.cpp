@@ -4,16 +4,16 @@
 // classes that already exist.
 #include "bindings/registration.hpp"
 #include "bindings/value_record.hpp"
-#include "native/eclipses/eclipses.hpp"
-#include "native/eclipses/occultations.hpp"
-#include "native/eclipses/penumbral.hpp"
+#include "native/events/eclipses.hpp"
+#include "native/events/occultations.hpp"
+#include "native/events/penumbral.hpp"
+#include "native/events/search_pool.hpp"
 #include "native/geometry/vec3.hpp"
 #include "native/houses/primary_directions.hpp"
 #include "native/lola/bulk.hpp"
 #include "native/lola/hull.hpp"
 #include "native/lola/point_cloud.hpp"
 #include "native/lola/sky_plane.hpp"
-#include "native/search/search_pool.hpp"
 #include "native/visibility/heliacal.hpp"
 
 namespace kelda::bindings {

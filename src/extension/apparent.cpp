@@ -8,7 +8,7 @@
 #include <pybind11/stl.h>
 
 #include "extension/registration.hpp"
-#include "native/evaluators/apparent_of_date.hpp"
+#include "native/ephemeris/apparent_of_date.hpp"
 
 namespace kelda::extension {
 

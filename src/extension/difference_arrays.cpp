@@ -9,9 +9,9 @@
 
 #include "bindings/notes.hpp"
 #include "extension/registration.hpp"
-#include "native/kernels/daf.hpp"
-#include "native/kernels/spk_kernel.hpp"
-#include "native/kernels/spk_segment.hpp"
+#include "native/ephemeris/segment_evaluator.hpp"
+#include "native/ephemeris/spk_kernel.hpp"
+#include "native/naif/daf.hpp"
 
 namespace kelda::extension {
 

@@ -9,7 +9,7 @@
 #include <pybind11/stl.h>
 
 #include "extension/registration.hpp"
-#include "native/evaluators/segment_choice.hpp"
+#include "native/ephemeris/segment_choice.hpp"
 
 namespace kelda::extension {
 

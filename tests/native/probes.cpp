@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "native/evaluators/evaluator.hpp"
-#include "native/evaluators/position_plan.hpp"
+#include "native/ephemeris/evaluator.hpp"
+#include "native/ephemeris/position_plan.hpp"
 #include "native/math/vector_math.hpp"
 #include "native/math/vector_math_lanes.hpp"
 #include "native/time/nutation.hpp"

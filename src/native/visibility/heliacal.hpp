@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-#include "native/evaluators/evaluator.hpp"
+#include "native/ephemeris/evaluator.hpp"
 #include "native/time/nutation.hpp"
 
 namespace kelda::native {

@@ -5,8 +5,8 @@
 #include <exception>
 
 #include "native/geometry/coordinates.hpp"
+#include "native/math/roots.hpp"
 #include "native/runtime/interrupt.hpp"
-#include "native/search/roots.hpp"
 #include "native/time/calendar.hpp"
 #include "native/time/nutation.hpp"
 #include "native/time/precession.hpp"

@@ -12,7 +12,7 @@
 
 #include <optional>
 
-#include "native/evaluators/evaluator.hpp"
+#include "native/ephemeris/evaluator.hpp"
 
 namespace kelda::native {
 
