@@ -39,6 +39,17 @@ Vec3 deflect(const Vec3& u, double d, const Vec3& q, double coefficient_km) {
 
 }  // namespace
 
+Vec3 bend_and_aberrate(const Vec3& p, const Vec3& observer_velocity, const std::vector<Vec3>& deflector_q,
+                       const std::vector<double>& coefficient_km) {
+    const double d = p.norm();
+    if (d < kShortestVectorKm) return p;
+    Vec3 u = p / d;
+    for (std::size_t k = 0; k < deflector_q.size() && k < coefficient_km.size(); ++k) {
+        u = deflect(u, d, deflector_q[k], coefficient_km[k]);
+    }
+    return apply_aberration_velocity(d * u, observer_velocity);
+}
+
 ApparentOfDateEvaluator::ApparentOfDateEvaluator(EvaluatorPtr target, EvaluatorPtr observer,
                                                  std::vector<Deflector> deflectors, bool with_velocity,
                                                  ApparentAxes axes)

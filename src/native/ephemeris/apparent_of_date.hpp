@@ -70,6 +70,14 @@ inline constexpr double kSaturnDeflectionKm = 0.000838;
 // about x.
 Mat3 ecliptic_of_date_matrix(double jd_tt);
 
+// Steps 2 and 3 for a vector p (observer to target, km) already corrected
+// for light time: bent by deflectors at q[k] (observer to deflector, km) with
+// coefficients 2GM/c^2 (km), then aberrated for the observer's barycentric
+// velocity (km/day). Keeps |p|. For catalogue stars, whose light time is
+// not a delay along their motion; the evaluator below takes the same steps.
+Vec3 bend_and_aberrate(const Vec3& p, const Vec3& observer_velocity, const std::vector<Vec3>& deflector_q,
+                       const std::vector<double>& coefficient_km);
+
 enum class ApparentAxes {
     ecliptic_of_date,  // true ecliptic and equinox of date
     gcrs,              // the inputs' ICRF axes
