@@ -163,3 +163,27 @@ def test_star_zodiacs_need_the_ephemeris():
         kel.ayanamsa(2451545.0, "true_chitra", scale="tt")
     with pytest.raises(ValueError, match="pass the Ephemeris"):
         kel.lunar_apogee(None, 2451545.0, "mean", scale="tt", zodiac="galactic centre")
+
+
+def test_sidereal_ingresses(de421_path):
+    """Signs of the sidereal longitude: at each instant found the apparent longitude less the true
+    ayanamsa is the boundary; pyswisseph's sidereal Sun (Lahiri) agrees with the Sun's entries."""
+    start, end = datetime(2024, 1, 1, tzinfo=timezone.utc), datetime(2025, 1, 1, tzinfo=timezone.utc)
+    with kel.Ephemeris(de421_path) as eph:
+        for zodiac in ("lahiri", "true_chitra", kel.Ayanamsa("mine", 10.0, 2451545.0)):
+            for body in ("sun", "mercury", "moon"):
+                found = kel.ingresses(eph, body, start, end, zodiac=zodiac)
+                if isinstance(zodiac, str):
+                    assert len(found) == {"sun": 12, "mercury": 16, "moon": 160}[body]
+                for event in found:
+                    row = eph.apparent([body], when=event.jd_tt, scale="tt", zodiac=zodiac)[0]
+                    assert abs(wrapped(row["lon_deg"] - event.longitude_deg)) < 1e-3 * ARCSEC
+                    assert kel.SIGNS.index(event.sign) == (round(event.longitude_deg / 30) - event.retrograde) % 12
+        sankranti = kel.ingresses(eph, "sun", start, end, zodiac="lahiri")[0]
+        assert (sankranti.sign, sankranti.utc.date()) == ("Capricorn", datetime(2024, 1, 14).date())
+        swe = pytest.importorskip("swisseph")
+        swe.set_sid_mode(swe.SIDM_LAHIRI)
+        for event in kel.ingresses(eph, "sun", start, end, zodiac="lahiri"):
+            lon = swe.calc(event.jd_tt, swe.SUN, swe.FLG_SIDEREAL)[0][0]
+            # Their Lahiri is 0.14 arcsecond from ours, their analytical Sun within an arcsecond.
+            assert abs(wrapped(lon - event.longitude_deg)) / ARCSEC < 1.5

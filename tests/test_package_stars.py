@@ -148,3 +148,52 @@ def test_all_stars_at_once_and_in_a_sidereal_zodiac(eph):
 def test_errors(eph, call, error, message):
     with pytest.raises(error, match=message):
         call(eph)
+
+
+def test_star_evaluator_is_the_same_place(eph):
+    jd = np.array([2451545.0, 2460400.5])
+    for name in ("Regulus", "Spica", "Polaris"):
+        evaluator = kel.star_evaluator(eph, name)
+        places = kel.star_positions(eph, jd, [name], scale="tt")
+        for k, t in enumerate(jd):
+            x = evaluator.evaluate(float(t))
+            lon, lat = math.degrees(math.atan2(x[1], x[0])) % 360.0, math.degrees(math.atan2(x[2], math.hypot(x[0], x[1])))
+            assert separation_mas(lon, lat, places["lon_deg"][k, 0], places["lat_deg"][k, 0]) < 0.01, (name, t)
+
+
+def test_conjunctions_with_stars_against_skyfield(eph, skyfield_de421):
+    """The Moon and the Sun reach Regulus' longitude: at each instant found, skyfield's apparent
+    longitudes of the body and of the star built from the catalogue row agree."""
+    from skyfield.api import Star as SkyfieldStar
+    from skyfield.units import Angle
+
+    kernel, ts = skyfield_de421
+    r = kel.star_catalogue()[np.searchsorted(kel.star_catalogue()["hip"], 49669)]
+    regulus = SkyfieldStar(ra=Angle(radians=r["ra_rad_1991"]), dec=Angle(radians=r["dec_rad_1991"]),
+                           ra_mas_per_year=r["pmra_mas_1991"], dec_mas_per_year=r["pmdec_mas_1991"],
+                           parallax_mas=r["parallax_mas"], epoch=ts.tt_jd(J1991_25_TT))
+    start, end = datetime(2024, 1, 1, tzinfo=timezone.utc), datetime(2025, 1, 1, tzinfo=timezone.utc)
+    moon = kel.star_conjunctions(eph, "moon", "Regulus", start, end)
+    sun = kel.star_conjunctions(eph, "sun", "Regulus", start, end)
+    assert len(moon) == 13 and all(c.body2 == "Regulus" and c.angle_deg == 0.0 for c in moon)
+    assert len(sun) == 1 and sun[0].utc.month == 8 and 21 <= sun[0].utc.day <= 24
+    for event, body, rate in [(e, "moon", 13.2) for e in moon] + [(e, "sun", 1.0) for e in sun]:
+        observer = kernel["earth"].at(ts.tt_jd(event.jd_tt))
+        lon_body = observer.observe(kernel[body]).apparent().ecliptic_latlon(epoch="date")[1].degrees
+        lon_star = observer.observe(regulus).apparent().ecliptic_latlon(epoch="date")[1].degrees
+        # 5 mas, and the longitude the body covers in the root finder's time tolerance.
+        assert abs(((lon_body - lon_star + 180.0) % 360.0) - 180.0) / MAS < 5.0 + rate * 3.6e6 * 1e-8, event
+
+
+def test_heliacal_rising_of_catalogued_stars(eph):
+    """Any catalogued star rises heliacally; Aldebaran, in conjunction with the Sun at the end of
+    May, first shows in the morning twilight of June at Cairo's latitude."""
+    start = datetime(2024, 4, 1, tzinfo=timezone.utc)
+    aldebaran = kel.heliacal_rising(eph, kel.star("Aldebaran"), start, lat=30.0, lon=31.25)
+    assert aldebaran is not None and aldebaran.star == "Aldebaran" and aldebaran.utc.month == 6
+    by_name = kel.heliacal_rising(eph, kel.star("Sirius"), datetime(2024, 6, 1, tzinfo=timezone.utc), lat=30.0,
+                                  lon=31.25)
+    by_hand = kel.heliacal_rising(eph, kel.STARS["sirius"], datetime(2024, 6, 1, tzinfo=timezone.utc), lat=30.0,
+                                  lon=31.25)
+    # The catalogue's magnitude is Hp (-1.09), the hand-made record's V (-1.46): a day or two apart at most.
+    assert by_name is not None and by_hand is not None and abs(by_name.jd_ut - by_hand.jd_ut) < 2.5

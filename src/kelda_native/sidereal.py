@@ -47,6 +47,7 @@ import datetime as _dt
 import numpy as np
 import numpy.typing as npt
 
+import _kelda_native
 import _kelda_native_ext as _ext
 
 from ._data import ensure_ready
@@ -218,6 +219,32 @@ def ayanamsa(when: When, name: Zodiac = "lahiri", *, scale: str | None = None,
         if nutation:
             value = value + _ext.nutation_and_obliquity(tt)[..., 1]
     return float(value) if tt.ndim == 0 else value
+
+
+def reference_evaluator(zodiac: Zodiac, ephem: object) -> tuple[_kelda_native.IEvaluator, float]:
+    """An evaluator whose apparent longitude of date, less the returned constant, is the true ayanamsa.
+
+    For a zodiac defined by a value at an epoch: its zero point, a fixed
+    direction, rotated into the true ecliptic and equinox of date (seen from
+    the barycentre: no aberration, no deflection), and 0. For a zodiac
+    defined by a star: the star's apparent place and its sidereal longitude.
+    The engine's longitude searches then find sidereal events as differences
+    between two evaluators.
+    """
+    definition = _resolve(zodiac)
+    if isinstance(definition, StarAyanamsa):
+        from .ephemeris import Ephemeris
+        from .stars import star_evaluator
+
+        if not isinstance(ephem, Ephemeris):
+            raise ValueError(f"the zodiac {definition.name!r} is defined by a star's apparent place: "
+                             "pass the Ephemeris that places the Earth (ephem=...)")
+        return star_evaluator(ephem, definition.star), definition.longitude_deg  # type: ignore[arg-type]
+    x, y, z = definition.zero_point_gcrs()
+    ra, dec = math.degrees(math.atan2(y, x)) % 360.0, math.degrees(math.asin(max(-1.0, min(1.0, z))))
+    direction = _kelda_native.FixedStarEvaluator(ra, dec, 0.0, 0.0, 0.0, 0.0)
+    barycentre = _kelda_native.ChebyshevEvaluator(-1.0e13, 2.0e13, 1, 3, 1, [0.0, 0.0, 0.0])
+    return _ext.ApparentEvaluator(direction, barycentre, [], False), 0.0
 
 
 def sidereal_offset(zodiac: Zodiac, tt: FloatArray, dpsi: FloatArray | None = None,

@@ -36,11 +36,13 @@ velocity and rotated by the IAU 2006 precession and IAU 2000A nutation.
 
 from __future__ import annotations
 
+import math
 import re
 from collections.abc import Iterable, Mapping
 from functools import cache
 from importlib import resources
 from types import MappingProxyType
+from typing import Any
 
 
 import numpy as np
@@ -52,10 +54,14 @@ import _kelda_native_ext as _ext
 from ._data import ensure_ready
 from .ephemeris import Ephemeris
 from .heliacal import Star
+from .search import Aspect, Progress, _chunked, _is_moon, _origin, _span, _utc, apparent_evaluator, deflectors
 from .sidereal import Zodiac, sidereal_offset
 from .timescales import When, jd_tt
 
-__all__ = ["star", "star_positions", "star_catalogue", "STAR_NAMES", "STAR_POSITION_DTYPE"]
+__all__ = ["star", "star_positions", "star_catalogue", "star_evaluator", "star_conjunctions", "STAR_NAMES",
+           "STAR_POSITION_DTYPE"]
+
+_LIGHT_KM_PER_DAY = 25902068371.199997  # c, km per day
 
 STAR_POSITION_DTYPE = np.dtype([("name", "U24"), ("hip", "i4"), ("lon_deg", "f8"), ("lat_deg", "f8"),
                                 ("magnitude", "f4")])
@@ -173,10 +179,61 @@ def _all_stars() -> tuple[_ext.StarSet, npt.NDArray[np.str_]]:
     return stars, np.array([preferred.get(int(h), f"HIP {h}") for h in c["hip"]])
 
 
-def _deflectors(ephem: Ephemeris) -> list[tuple[_kelda_native.IEvaluator, float]]:
-    return [(ephem.evaluator(10, center="ssb", scale="tt"), _ext.SUN_DEFLECTION_KM),
-            (ephem.evaluator(5, center="ssb", scale="tt"), _ext.JUPITER_DEFLECTION_KM),
-            (ephem.evaluator(6, center="ssb", scale="tt"), _ext.SATURN_DEFLECTION_KM)]
+def star_evaluator(ephem: Ephemeris, star_: str | int | Star, *, axes: str = "ecliptic of date"
+                   ) -> _ext.ApparentEvaluator:
+    """The native evaluator of a star's apparent geocentric place (TT epochs).
+
+    Its state at a TT Julian day is the apparent vector (km) in the true
+    ecliptic and equinox of date (or the ICRF axes with ``axes="gcrs"``), so
+    the engine's longitude searches run on it like on a planet's. The star is
+    the engine's FixedStarEvaluator moved forward by its own light time, so
+    that the apparent place's light-time correction lands back on the
+    catalogue's epoch: the same place as :func:`star_positions`.
+    """
+    record = star_ if isinstance(star_, Star) and not star_.hip else star(_hip_of(star_))
+    fixed = _kelda_native.FixedStarEvaluator(record.ra_deg, record.dec_deg, record.pmra_mas_per_year,
+                                             record.pmdec_mas_per_year, record.parallax_mas,
+                                             record.radial_velocity_km_s)
+    x = fixed.evaluate(2451545.0)
+    light_days = math.sqrt(x[0] ** 2 + x[1] ** 2 + x[2] ** 2) / _LIGHT_KM_PER_DAY
+    shifted = _ext.EpochShiftEvaluator(fixed, light_days)
+    earth = ephem.evaluator("earth", center="ssb", scale="tt")
+    return _ext.ApparentEvaluator(shifted, earth, deflectors(ephem), False, axes=axes)
+
+
+def star_conjunctions(ephem: Ephemeris, body: str | int, star_: str | int | Star, start: Any, end: Any, *,
+                      scale: str | None = None, step: float | None = None, progress: Progress = None
+                      ) -> list[Aspect]:
+    """The instants at which ``body`` reaches a star's apparent ecliptic longitude of date.
+
+    ``body``: a planet, the Sun or the Moon by name or NAIF code; ``star_``:
+    a catalogue name, Hipparcos number or :class:`Star`. ``start`` and
+    ``end``: timezone-aware datetimes or Julian days with their ``scale``.
+    ``step`` (days) defaults to half a day for the Moon and a day otherwise;
+    ``progress`` reports as the event searches do, and Ctrl-C stops the
+    search. Returns :class:`Aspect` records (``angle_deg`` 0, ``body2`` the
+    star's name) in time order; both longitudes are apparent places of date
+    (light time, deflection, aberration), the star's as
+    :func:`star_positions` gives it. A conjunction in longitude says nothing
+    of latitude: the Moon passes up to 6.7 degrees from an ecliptic star.
+    """
+    if not isinstance(ephem, Ephemeris):
+        raise TypeError(f"star_conjunctions needs a kelda_native.Ephemeris first, not {type(ephem).__name__}")
+    record = star_ if isinstance(star_, Star) and not star_.hip else star(_hip_of(star_))
+    a, b = _span(start, end, scale)
+    if step is None:
+        step = 0.5 if _is_moon(body) else 1.0
+    first = apparent_evaluator(ephem, body, with_velocity=False)
+    second = star_evaluator(ephem, record)
+    origin = _origin()
+    step_days = float(step)
+
+    def search(lo: float, hi: float) -> list[Aspect]:
+        return [Aspect(str(body), record.name, 0.0, jd, _utc(jd), False)
+                for jd in _kelda_native.find_aspects(first, second, origin, 0.0, lo, hi, step_days)]
+
+    found: list[Aspect] = _chunked(search, a, b, step_days, progress)
+    return found
 
 
 def star_positions(ephem: Ephemeris, when: When, stars: Iterable[str | int | Star] | str | int | None = None, *,
@@ -215,7 +272,7 @@ def star_positions(ephem: Ephemeris, when: When, stars: Iterable[str | int | Sta
         hips = np.array([s.hip for s in records])
         mags = np.array([s.magnitude for s in records])
     tt = np.asarray(jd_tt(when, scale), dtype=float)
-    places = star_set.apparent_ecliptic(ephem.evaluator("earth", center="ssb", scale="tt"), _deflectors(ephem), tt)
+    places = star_set.apparent_ecliptic(ephem.evaluator("earth", center="ssb", scale="tt"), deflectors(ephem), tt)
     out = np.zeros(places.shape[:-1], dtype=STAR_POSITION_DTYPE)
     out["name"] = names
     out["hip"] = hips

@@ -123,10 +123,11 @@ protected:
     StateVector compute_state(double epoch) const override;
 
 private:
+    class DeflectorVectors;
     struct Geometry;
     Geometry geometry(double epoch, bool with_rates) const;
-    Vec3 bent(const Vec3& p, const std::vector<Vec3>& deflector_q) const;
-    Vec3 bent_and_aberrated(const Vec3& p, const Vec3& observer_velocity, const std::vector<Vec3>& deflector_q) const;
+    Vec3 bent(const Vec3& p, const DeflectorVectors& deflector_q) const;
+    Vec3 bent_and_aberrated(const Vec3& p, const Vec3& observer_velocity, const DeflectorVectors& deflector_q) const;
 
     EvaluatorPtr target_;
     EvaluatorPtr observer_;
