@@ -1,6 +1,7 @@
 """The almanac against skyfield's: risings and settings of the Sun and the Moon over
 2025 at one place and at many, against skyfield.almanac.find_risings and
-find_settings (the same horizon: upper limb, 34' of refraction)."""
+find_settings (the same horizon: upper limb, 34' of refraction); the Moon's phases
+over a century against skyfield.almanac.moon_phases with find_discrete."""
 
 from datetime import datetime, timezone
 
@@ -50,3 +51,10 @@ def run():
     theirs = best_time(lambda: [skyfield_one(*p) for p in grid[:SKYFIELD_MANY]], repeat=1) * MANY / SKYFIELD_MANY
     report(f"risings and settings of the Sun and Moon, {MANY} places in one call, 2025", ours, theirs,
            f"skyfield find_risings/find_settings (x{MANY} from {SKYFIELD_MANY})", goal=50.0)
+
+    century = (datetime(2000, 1, 1, tzinfo=timezone.utc), datetime(2100, 1, 1, tzinfo=timezone.utc))
+    phases = almanac.moon_phases(kernel)
+    ours = best_time(lambda: kel.lunations(eph, *century), repeat=2)
+    theirs = best_time(lambda: almanac.find_discrete(ts.from_datetime(century[0]), ts.from_datetime(century[1]),
+                                                     phases), repeat=1)
+    report("lunations 2000-2100 (4947 phases), per call", ours, theirs, "skyfield moon_phases", goal=20.0)

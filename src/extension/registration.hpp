@@ -21,6 +21,8 @@ void register_almanac(py::module_& m);
 void register_points(py::module_& m);
 // segment_choice.cpp: which of a body's segments serves an epoch.
 void register_segment_choice(py::module_& m);
+// notes.cpp: failures with a note (body, epoch, coverage) translated with it.
+void register_noted_errors(py::module_& m);
 // difference_arrays.cpp: SPK type 1 and 21 segments (asteroids and comets).
 void register_difference_arrays(py::module_& m);
 

@@ -71,7 +71,11 @@ if TYPE_CHECKING:
 __all__ = [
     "Place", "HorizonCrossing", "DayWithoutCrossing", "Culmination", "HORIZON_DTYPE",
     "risings", "settings", "risings_and_settings", "culminations", "STANDARD_REFRACTION_DEG",
+    "twilights", "Twilight", "TWILIGHT_DEPTHS_DEG",
 ]
+
+# The Sun's centre this far below the geometric horizon (degrees) begins or ends each twilight.
+TWILIGHT_DEPTHS_DEG = {"civil": 6.0, "nautical": 12.0, "astronomical": 18.0}
 
 # Refraction at the horizon in the standard atmosphere that almanacs assume.
 STANDARD_REFRACTION_DEG = 34.0 / 60.0
@@ -196,6 +200,22 @@ class Culmination(NamedTuple):
     """Geometric altitude of the centre, degrees (add refraction for the apparent one)."""
     azimuth_deg: float
     """0 (north) or 180 (south) degrees, or near either."""
+    place: Place
+
+
+class Twilight(NamedTuple):
+    """Dawn or dusk: the Sun's centre passes the twilight's depth below the horizon (geometric, no refraction)."""
+
+    twilight: str
+    """"civil" (6 degrees), "nautical" (12) or "astronomical" (18)."""
+    kind: str
+    """"dawn" (the twilight begins, the Sun rising through the depth) or "dusk" (it ends)."""
+    jd_tt: float
+    """The instant, TT Julian day."""
+    jd_ut1: float
+    utc: datetime
+    azimuth_deg: float
+    """The Sun's azimuth then, degrees from north through east."""
     place: Place
 
 
@@ -483,3 +503,38 @@ def culminations(ephem: Ephemeris, body: Body | Star, place: Places, start: Inst
     records: list[Culmination] = [r for r in _records(found, places, _body_name(body), wanted)
                                   if isinstance(r, Culmination)]
     return records
+
+
+def twilights(ephem: Ephemeris, place: PlaceLike, start: Instant, end: Instant, kind: str = "civil", *,
+              scale: str | None = None, progress: Progress = None) -> list[Twilight | DayWithoutCrossing]:
+    """Dawns and dusks of the ``kind`` of twilight at ``place`` between ``start`` and ``end``, in time order.
+
+    ``kind``: "civil", "nautical" or "astronomical": the Sun's centre 6, 12
+    or 18 degrees below the horizon, in geometric (unrefracted) altitude of
+    its apparent topocentric place. ``place``: a :class:`Place` or a
+    ``(latitude_deg, longitude_deg[, elevation_m])`` tuple. ``start``,
+    ``end``: timezone-aware datetimes, or Julian days with ``scale``.
+
+    Returns :class:`Twilight` records ("dawn", "dusk") and, for a day (one
+    lower transit of the Sun to the next) without either,
+    :class:`DayWithoutCrossing` records with the body "sun": "always up"
+    when the Sun stays above the depth all day (no night of that darkness:
+    a white night), "always down" when it stays below (no twilight of that
+    kind at all).
+    """
+    depth = TWILIGHT_DEPTHS_DEG.get(kind) if isinstance(kind, str) else None
+    if depth is None:
+        raise ValueError(f"kind must be 'civil', 'nautical' or 'astronomical', not {kind!r}")
+    places, single = _places(place)
+    if not single:
+        raise TypeError("twilights takes one place: a Place or a (latitude_deg, longitude_deg[, elevation_m]) tuple")
+    found, places, _ = _search(ephem, "sun", place, start, end, scale=scale, altitude_deg=-depth, limb="centre",
+                               refraction=False, dip=False, crossings=True, culminations=False, progress=progress)
+    out: list[Twilight | DayWithoutCrossing] = []
+    for record in _records(found, places, "sun", {0, 1, 4, 5}):
+        if isinstance(record, HorizonCrossing):
+            out.append(Twilight(kind, "dawn" if record.kind == "rising" else "dusk", record.jd_tt, record.jd_ut1,
+                                record.utc, record.azimuth_deg, record.place))
+        elif isinstance(record, DayWithoutCrossing):
+            out.append(record)
+    return out

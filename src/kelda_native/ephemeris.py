@@ -88,6 +88,10 @@ def naif_id(body: Body) -> int:
     raise TypeError(f"a body is a name or a NAIF code, not {type(body).__name__}")
 
 
+def _body_name(code: int) -> str:
+    return NAIF_NAMES.get(code, f"NAIF {code}")
+
+
 @dataclass(frozen=True)
 class Segment:
     """One SPK segment of the kernel: target relative to center, over [start_jd, end_jd] TDB."""
@@ -323,7 +327,8 @@ class Ephemeris:
             raise ValueError(f"target and center are the same body (NAIF {t_code})")
         links = [(sign, [self._load(s) for s in self._links[seg.target]])
                  for sign, part in ((1.0, t_chain), (-1.0, c_chain)) for seg in part]
-        chain = _kelda_native_ext.SegmentChainEvaluator(links)
+        label = f"{_body_name(t_code)} relative to {_body_name(c_code)}, {os.path.basename(self._path)}"
+        chain = _kelda_native_ext.SegmentChainEvaluator(links, label=label)
         with self._lock:
             return self._chains.setdefault(key, chain)
 
@@ -435,7 +440,8 @@ class Ephemeris:
         native = self._apparent_native  # set once; reading a reference needs no lock
         if native is None:
             public, bodies = self._route_choices()
-            native = _kelda_native_ext.ApparentOfDate(self.planetary_evaluator(), public, bodies, APPARENT_DTYPE)
+            native = _kelda_native_ext.ApparentOfDate(self.planetary_evaluator(), public, bodies, APPARENT_DTYPE,
+                                                      label=f"apparent places, {os.path.basename(self._path)}")
             with self._lock:
                 self._apparent_native = native
         return native

@@ -22,7 +22,7 @@ class ApparentOfDate:
     are of row_dtype (fields name, lon_deg, lat_deg, dist_au, dist_km,
     lon_speed_deg_per_day, retrograde).
     """
-    def __init__(self, evaluator: _kelda_native.NativePlanetaryEvaluator, public_specs: collections.abc.Iterable[typing.Any], body_specs: dict[typing.Any, typing.Any], row_dtype: numpy.dtype[typing.Any]) -> None:
+    def __init__(self, evaluator: _kelda_native.NativePlanetaryEvaluator, public_specs: collections.abc.Iterable[typing.Any], body_specs: dict[typing.Any, typing.Any], row_dtype: numpy.dtype[typing.Any], *, label: str = '') -> None:
         """
         Bind the planetary evaluator to the segment routes of its kernel; the routes' segments are
         loaded now.
@@ -37,6 +37,8 @@ class ApparentOfDate:
             of a body's list) is the list of their keys in file order instead of one key; each
             evaluation uses the last of them that covers its epoch, as NAIF readers do.
             row_dtype: the numpy structured dtype of the rows (kelda_native.APPARENT_DTYPE).
+            label: what the places come from, for example "apparent places, de421.bsp": the note of
+                a coverage failure names it with the epoch and the routes' coverage.
         
         Raises:
             ValueError: evaluator is None, a segment key is not three integers, or a route lists
@@ -62,7 +64,8 @@ class ApparentOfDate:
         
         Raises:
             ValueError: step_days is not finite and positive, or the epoch is not finite or
-                outside the kernel's coverage.
+                outside the kernel's coverage (the note names the label, the epoch as a date
+                and the routes' coverage).
             RuntimeError: a body is unknown, or the nutation series is not registered.
         """
     def table_many(self, bodies: collections.abc.Sequence[str], jd_tt: typing.Annotated[numpy.typing.ArrayLike, numpy.float64], step_days: typing.SupportsFloat | typing.SupportsIndex) -> numpy.ndarray:
@@ -88,13 +91,15 @@ class SegmentChainEvaluator(_kelda_native.IEvaluator):
     adds (sign +1) or subtracts (sign -1) the state of one target relative to its centre;
     at an epoch a link uses the last of its segments that covers it.
     """
-    def __init__(self, links: collections.abc.Sequence[tuple[typing.SupportsFloat | typing.SupportsIndex, collections.abc.Sequence[_kelda_native.SpkSegmentEvaluator]]]) -> None:
+    def __init__(self, links: collections.abc.Sequence[tuple[typing.SupportsFloat | typing.SupportsIndex, collections.abc.Sequence[_kelda_native.SpkSegmentEvaluator]]], *, label: str = '') -> None:
         """
         Chain SPK segments into one evaluator.
         
         Args:
             links: a list of (sign, [SpkSegmentEvaluator, ...]) with sign +1.0 or -1.0; the
                 segments of a link are one target and centre in file order.
+            label: what the chain gives, for example "moon relative to earth, de421.bsp": the
+                note of a coverage failure names it with the epoch and the coverage.
         
         Raises:
             ValueError: a sign is not +1 or -1, or a link has no segments or a None segment.
@@ -111,12 +116,18 @@ class SegmentChainEvaluator(_kelda_native.IEvaluator):
         
         Raises:
             ValueError: epochs has more than one dimension, an epoch is not finite, or no
-                segment of a link covers it.
+                segment of a link covers it (the note names the label, the epoch as a date and
+                the link's coverage).
         """
     @property
     def end_jd(self) -> float:
         """
         Last epoch every link covers, Julian day TDB.
+        """
+    @property
+    def label(self) -> str:
+        """
+        What the chain gives, as built.
         """
     @property
     def start_jd(self) -> float:
