@@ -43,10 +43,11 @@ from .almanac import (  # noqa: E402
     HORIZON_DTYPE, TWILIGHT_DEPTHS_DEG, Culmination, DayWithoutCrossing, HorizonCrossing, Place, Twilight,
     culminations, risings, risings_and_settings, settings, twilights,
 )
-from .phases import Lunation, Season, lunations, seasons  # noqa: E402
+from .phases import Crossing, Lunation, Season, crossings, lunations, returns, seasons  # noqa: E402
 
 __all__ += [
     "Place", "risings", "settings", "risings_and_settings", "culminations",
     "HorizonCrossing", "DayWithoutCrossing", "Culmination", "HORIZON_DTYPE",
     "twilights", "Twilight", "TWILIGHT_DEPTHS_DEG", "lunations", "Lunation", "seasons", "Season",
+    "crossings", "returns", "Crossing",
 ]
