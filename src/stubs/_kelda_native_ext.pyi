@@ -11,7 +11,7 @@ import numpy
 import numpy.typing
 import os
 import typing
-__all__: list[str] = ['ApparentEvaluator', 'ApparentOfDate', 'EpochShiftEvaluator', 'HorizonTrack', 'JUPITER_DEFLECTION_KM', 'SATURN_DEFLECTION_KM', 'SUN_DEFLECTION_KM', 'SegmentChainEvaluator', 'bias_precession_matrices', 'evaluate_states', 'load_spk_difference_segment', 'lunar_mean_elements', 'mean_obliquities', 'nutation_and_obliquity', 'nutation_matrices', 'nutation_with_rates', 'serving_segment', 'true_frames']
+__all__: list[str] = ['ApparentEvaluator', 'ApparentOfDate', 'EpochShiftEvaluator', 'HorizonTrack', 'JUPITER_DEFLECTION_KM', 'SATURN_DEFLECTION_KM', 'SUN_DEFLECTION_KM', 'SegmentChainEvaluator', 'StarSet', 'bias_precession_matrices', 'evaluate_states', 'load_spk_difference_segment', 'lunar_mean_elements', 'mean_obliquities', 'nutation_and_obliquity', 'nutation_matrices', 'nutation_with_rates', 'serving_segment', 'true_frames']
 class ApparentOfDate:
     """
     Apparent geocentric positions of a NativePlanetaryEvaluator's bodies in the true ecliptic and equinox of date.
@@ -258,6 +258,58 @@ class EpochShiftEvaluator(_kelda_native.IEvaluator):
     def __init__(self, source: _kelda_native.IEvaluator, shift_days: typing.SupportsFloat | typing.SupportsIndex) -> None:
         """
         Raises ValueError when source is None or shift_days is not finite.
+        """
+class StarSet:
+    """
+    Catalogue stars as the engine's FixedStarEvaluators, for their apparent places in bulk.
+    
+    The columns are the FixedStarEvaluator's arguments, one entry per star, at epoch and
+    equinox J2000.0 (ICRS): right ascension and declination (degrees), proper motions in
+    right ascension (times cos dec) and declination (mas per Julian year), parallax (mas)
+    and radial velocity (km/s).
+    """
+    def __init__(self, ra_deg: typing.Annotated[numpy.typing.ArrayLike, numpy.float64], dec_deg: typing.Annotated[numpy.typing.ArrayLike, numpy.float64], pmra_mas: typing.Annotated[numpy.typing.ArrayLike, numpy.float64], pmdec_mas: typing.Annotated[numpy.typing.ArrayLike, numpy.float64], parallax_mas: typing.Annotated[numpy.typing.ArrayLike, numpy.float64], rv_km_s: typing.Annotated[numpy.typing.ArrayLike, numpy.float64]) -> None:
+        """
+        Build the set from six one-dimensional arrays of one length, one entry per star.
+        
+        Args:
+            ra_deg: right ascension, ICRS, epoch J2000.0, degrees.
+            dec_deg: declination, ICRS, epoch J2000.0, degrees.
+            pmra_mas: proper motion in right ascension times cos(dec), mas per Julian year.
+            pmdec_mas: proper motion in declination, mas per Julian year.
+            parallax_mas: parallax, mas (0 or less: a star at a great distance).
+            rv_km_s: radial velocity, km/s (used only with a positive parallax).
+        
+        Raises:
+            ValueError: the arrays differ in length or shape, or a value is not finite.
+        """
+    def __len__(self) -> int:
+        """
+        The number of stars.
+        """
+    def apparent_ecliptic(self, observer: _kelda_native.IEvaluator, deflectors: collections.abc.Sequence[tuple[_kelda_native.IEvaluator, typing.SupportsFloat | typing.SupportsIndex]], jd_tt: typing.Annotated[numpy.typing.ArrayLike, numpy.float64]) -> numpy.typing.NDArray[numpy.float64]:
+        """
+        Apparent places of every star in the true ecliptic and equinox of date.
+        
+        Each star is taken at t plus the light-time difference between the barycentre and the
+        observer, seen from the observer, bent by the deflectors, aberrated for the observer's
+        velocity and rotated by the IAU 2006 precession and IAU 2000A nutation of date (the
+        nutation series must be registered: kelda_native.ensure_ready()). The lock is released and
+        Ctrl-C stops a long call between epochs.
+        
+        Args:
+            observer: IEvaluator of the observer's barycentric state (km, km/day, ICRF axes),
+                taking TT Julian days.
+            deflectors: (IEvaluator of a barycentric state taking TT, 2GM/c^2 in km) pairs.
+            jd_tt: epochs, Julian days TT: a float or an array of any shape.
+        
+        Returns:
+            A new array of shape jd_tt.shape + (len(self), 2): longitude in [0, 360) and latitude,
+            degrees.
+        
+        Raises:
+            ValueError: an epoch is not finite, or outside the evaluators' coverage.
+            RuntimeError: the nutation series is not registered.
         """
 def bias_precession_matrices(jd_tt: typing.Annotated[numpy.typing.ArrayLike, numpy.float64]) -> numpy.typing.NDArray[numpy.float64]:
     """
