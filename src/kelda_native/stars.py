@@ -32,6 +32,9 @@ true ecliptic and equinox of date, the frame of :meth:`Ephemeris.apparent`:
 the catalogue place moved by proper motion (and parallax, seen from the
 Earth), bent by the Sun, Jupiter and Saturn, aberrated for the Earth's
 velocity and rotated by the IAU 2006 precession and IAU 2000A nutation.
+:func:`star_evaluator` gives the same place as an engine evaluator, and
+:func:`star_conjunctions` finds when a planet, the Sun or the Moon reaches a
+star's longitude; :func:`kelda_native.heliacal_rising` takes any ``star(...)``.
 """
 
 from __future__ import annotations
