@@ -9,6 +9,8 @@ namespace kelda::extension {
 
 namespace py = pybind11;
 
+// constants.cpp: the core's shared numbers (units, J2000, the astronomical unit, radii).
+void register_constants(py::module_& m);
 // frames.cpp: bias-precession-nutation matrices and obliquities of date.
 void register_frames(py::module_& m);
 // arrays.cpp: states and batches on numpy arrays.

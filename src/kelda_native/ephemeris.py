@@ -21,6 +21,7 @@ import _kelda_native
 import _kelda_native_ext
 
 from ._data import ensure_ready
+from .constants import AU_KM
 from .timescales import WHEN_ACCEPTED, jd_tdb, jd_tt
 
 if TYPE_CHECKING:
@@ -380,7 +381,6 @@ class Ephemeris:
         return native.table_many(names, flat, SPEED_STEP_DAYS).reshape(np.shape(tt) + (len(names),))
 
 
-AU_KM = 149597870.7
 # Half the interval over which the bodies' first-order motion gives the speed. The
 # difference's error grows as its square (3e-9 degree per day for the Moon here, whose
 # direction turns fastest) and its rounding as its inverse (a few 1e-10).

@@ -37,6 +37,8 @@ import _kelda_native as _kn
 import _kelda_native_ext as _ext
 
 from ._data import ensure_ready
+from .constants import EARTH_POLAR_RADIUS_KM as _EARTH_POLAR_RADIUS_KM
+from .constants import EARTH_RADIUS_KM, MOON_RADIUS_KM, SUN_RADIUS_KM
 from .frames import bias_precession_matrix as _bias_precession_matrix
 from .timescales import jd_tt as _jd_tt
 from .timescales import utc_datetime as _utc_datetime
@@ -50,13 +52,6 @@ __all__ = [
 SIGNS = ("Aries", "Taurus", "Gemini", "Cancer", "Leo", "Virgo",
          "Libra", "Scorpio", "Sagittarius", "Capricorn", "Aquarius", "Pisces")
 
-# Radii (km): the Sun's photosphere (IAU 2015 nominal), the Moon's mean radius
-# (IAU), the Earth's equatorial radius (WGS-84) and its polar radius (WGS-84,
-# a(1 - f) with f = 1/298.257223563).
-SUN_RADIUS_KM = 695700.0
-MOON_RADIUS_KM = 1737.4
-EARTH_RADIUS_KM = 6378.137
-_EARTH_POLAR_RADIUS_KM = 6356.752314245179
 # Danjon's enlargement of the Earth's shadow by its atmosphere.
 _SHADOW_ENLARGEMENT = 1.01
 

@@ -6,6 +6,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "native/constants/messages.hpp"
 #include "native/ephemeris/position_plan.hpp"
 #include "native/geometry/coordinates.hpp"
 #include "native/math/roots.hpp"
@@ -39,7 +40,6 @@ constexpr double kMaxCandidateSeparationDeg = 10.0;
 constexpr double kMaxCandidateStepDays = 5.0;
 
 constexpr const char* kCandidateStepError = "eclipse syzygy candidate step must be in (0, 5] days";
-constexpr const char* kEpochError = "native evaluator epoch must be finite";
 
 struct SunMoon {
     Vec3 sun;
@@ -201,7 +201,7 @@ struct SyzygyFilter {
 std::vector<Event> find_eclipses(const EvaluatorPtr& sun_ptr, const EvaluatorPtr& moon_ptr, double jd_start,
                                  double jd_end, double dt_days, const EclipseKind& kind, const char* missing_error) {
     if (!sun_ptr || !moon_ptr) throw std::invalid_argument(missing_error);
-    if (!std::isfinite(jd_start) || !std::isfinite(jd_end)) throw std::invalid_argument(kEpochError);
+    if (!std::isfinite(jd_start) || !std::isfinite(jd_end)) throw std::invalid_argument(kEpochNotFinite);
     RecentPositions recent(sun_ptr, moon_ptr);
     const SyzygyFilter filter{kind, recent};
 

@@ -5,6 +5,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "native/constants/messages.hpp"
 #include "native/naif/daf.hpp"
 
 namespace kelda::native {
@@ -34,7 +35,7 @@ bool words_available(std::istream& in, std::int64_t address, std::int64_t count)
 
 std::ifstream open_daf(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) throw std::runtime_error("unable to open DAF file");
+    if (!in.is_open()) throw std::runtime_error(kDafOpenFailed);
     return in;
 }
 
