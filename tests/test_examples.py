@@ -23,6 +23,7 @@ def run(script, *args, env=None):
     ("lunar_eclipses.py", ["2024-03-25 07:12 UTC  penumbral", "2025-03-14 06:58 UTC  total",
                            "2026-08-28 04:12 UTC  partial"]),
     ("heliacal_rising.py", ["Sirius first seen at dawn on 2024-08-01"]),
+    ("planet_phenomena.py", ["Venus    mag  -4.80  lit  14.6%", "Moon     0.037 of a lunation"]),
     ("demo.py", ["2024-04-08 18:17 UTC  solar, total", "2020-12-21 18:20 UTC", "whole sign"]),
 ])
 def test_example_prints_its_results(de421_path, script, expected):

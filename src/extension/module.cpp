@@ -14,6 +14,7 @@ PYBIND11_MODULE(_kelda_native_ext, m) {
     register_frames(m);
     register_arrays(m);
     register_apparent_evaluator(m);
+    register_points(m);
     register_segment_choice(m);
     register_difference_arrays(m);
 }

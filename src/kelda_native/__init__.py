@@ -19,7 +19,10 @@ __all__ = [
 
 # Event searches, houses and heliacal rising.
 from .heliacal import STARS, HeliacalRising, Star, heliacal_rising  # noqa: E402
+from .sidereal import AYANAMSAS, Ayanamsa, ayanamsa  # noqa: E402
+from .points import LunarApogee, LunarNode, lunar_apogee, lunar_node  # noqa: E402
 from .houses import HOUSE_SYSTEMS, Houses, houses  # noqa: E402
+from .phenomena import Phenomena, phenomena  # noqa: E402
 from .search import (  # noqa: E402
     SIGNS, Aspect, Ingress, LunarEclipse, SolarEclipse, Station, apparent_evaluator, aspects, conjunctions,
     ingresses, lunar_eclipses, solar_eclipses, stations, time_chunks,
@@ -30,4 +33,6 @@ __all__ += [
     "time_chunks", "Station", "Ingress", "Aspect", "LunarEclipse", "SolarEclipse", "SIGNS",
     "houses", "Houses", "HOUSE_SYSTEMS",
     "heliacal_rising", "HeliacalRising", "Star", "STARS",
+    "lunar_node", "lunar_apogee", "LunarNode", "LunarApogee", "ayanamsa", "Ayanamsa", "AYANAMSAS",
+    "phenomena", "Phenomena",
 ]

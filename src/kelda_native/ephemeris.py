@@ -1,7 +1,8 @@
-"""Ephemerides by body name: an SPK kernel opened once, evaluators built from its catalog.
+"""Ephemerides by body name: SPK kernels opened once, evaluators built from their catalogs.
 
 >>> from kelda_native import Ephemeris
 >>> eph = Ephemeris("de421.bsp")                      # doctest: +SKIP
+>>> both = Ephemeris(["de440s.bsp", "chiron.bsp"])    # planets and a Horizons kernel  # doctest: +SKIP
 >>> moon = eph.evaluator("moon")                      # geocentric, TT epochs   # doctest: +SKIP
 >>> moon.evaluate(2451545.0)[:3]                      # km, ICRF axes           # doctest: +SKIP
 """
@@ -10,7 +11,7 @@ from __future__ import annotations
 
 import os
 import threading
-from collections.abc import Iterable
+from collections.abc import Iterable, Sequence
 from dataclasses import dataclass
 from typing import TYPE_CHECKING, Any, Self, cast
 
@@ -22,12 +23,13 @@ import _kelda_native_ext
 
 from ._data import ensure_ready
 from .constants import AU_KM
+from .sidereal import Zodiac, sidereal_offset
 from .timescales import WHEN_ACCEPTED, jd_tdb, jd_tt
 
 if TYPE_CHECKING:
     from .timescales import When
 
-__all__ = ["Ephemeris", "NAIF_NAMES", "naif_id"]
+__all__ = ["Ephemeris", "NAIF_NAMES", "MINOR_BODIES", "naif_id"]
 
 # NAIF integer codes of the bodies an astronomical kernel usually holds.
 NAIF_NAMES: dict[int, str] = {
@@ -43,7 +45,19 @@ _ALIASES = {
     "earth-moon barycenter": 3, "earth moon barycenter": 3, "earth-moon barycentre": 3,
     **{name.replace("barycenter", "barycentre"): code for code, name in NAIF_NAMES.items() if "barycenter" in name},
 }
-_CODES = {**{name: code for code, name in NAIF_NAMES.items()}, **_ALIASES}
+# Asteroids, centaurs and trans-Neptunian objects often charted, by their minor-planet
+# numbers. NAIF codes them 2000000 + number; Horizons' kernels of recent years use
+# 20000000 + number. A name resolves to whichever of the two the kernels hold.
+MINOR_BODIES: dict[str, int] = {
+    "ceres": 1, "pallas": 2, "juno": 3, "vesta": 4, "astraea": 5, "hebe": 6, "iris": 7, "flora": 8,
+    "hygiea": 10, "psyche": 16, "eros": 433, "hidalgo": 944, "chiron": 2060, "pholus": 5145, "nessus": 7066,
+    "asbolus": 8405, "chariklo": 10199, "orcus": 90482, "sedna": 90377, "quaoar": 50000, "varuna": 20000,
+    "ixion": 28978, "haumea": 136108, "eris": 136199, "makemake": 136472, "gonggong": 225088,
+}
+_MINOR_CODES = {2000000 + n: name for name, n in MINOR_BODIES.items()} | {
+    20000000 + n: name for name, n in MINOR_BODIES.items()}
+_CODES = {**{name: code for code, name in NAIF_NAMES.items()}, **_ALIASES,
+          **{name: 2000000 + n for name, n in MINOR_BODIES.items()}}
 
 # A segment's key in the kernel handle: (start_i, end_i, data_type).
 Spec = tuple[int, int, int]
@@ -52,10 +66,17 @@ Body = str | int | np.integer[Any]
 
 # The kernels' frame code of the ICRF (J2000) axes; segments in other frames are not chained.
 _J2000_FRAME = 1
+# SPK types read outside the engine's handle: the modified difference arrays of Horizons.
+_DIFFERENCE_TYPES = (1, 21)
 
 
 def naif_id(body: Body) -> int:
-    """The NAIF code of a body given by name (case and spacing ignored) or by code."""
+    """The NAIF code of a body given by name (case and spacing ignored) or by code.
+
+    A minor body's name gives NAIF's classic code, 2000000 + its number
+    ("chiron" is 2002060); :meth:`Ephemeris.resolve` also finds it under the
+    20000000 + number that newer Horizons kernels use.
+    """
     if isinstance(body, (int, np.integer)) and not isinstance(body, bool):
         return int(body)
     if isinstance(body, str):
@@ -81,6 +102,8 @@ class Segment:
     start_jd: float
     end_jd: float
     name: str
+    kernel: int = 0
+    """The kernel that holds the segment: its index in :attr:`Ephemeris.paths`."""
 
     @property
     def spec(self) -> Spec:
@@ -88,63 +111,132 @@ class Segment:
 
 
 class Ephemeris:
-    """An SPK kernel (a JPL DE file, for instance) opened for evaluation by body name.
+    """SPK kernels (JPL's planetary ephemerides, Horizons' small-body kernels) opened for evaluation by body name.
 
-    ``path`` is a str or any os.PathLike. The kernel stays open until
-    :meth:`close` (or the end of a ``with`` block). An Ephemeris pickles by
-    its path, so it can be sent to worker processes, which reopen the file.
+    ``path`` is a str or any os.PathLike, or a sequence of them:
+    ``Ephemeris(["de440s.bsp", "chiron.bsp"])`` chains a body found in one
+    kernel with its centre found in another (a Horizons kernel gives Chiron
+    relative to the Sun, the planetary kernel the Sun relative to the
+    barycentre). :meth:`add_kernel` adds one to an open Ephemeris.
+
+    Overlaps: where several segments of one body and centre cover an epoch,
+    the last one wins — the last in file order within a kernel and the one in
+    the kernel given (or added) last across kernels, as NAIF's toolkit gives
+    the last loaded data priority. A body's centre is that of its widest
+    segment in any kernel.
+
+    The kernels stay open until :meth:`close` (or the end of a ``with``
+    block). An Ephemeris pickles by its paths, so it can be sent to worker
+    processes, which reopen the files.
     """
 
-    def __init__(self, path: str | os.PathLike[str]):
+    def __init__(self, path: str | os.PathLike[str] | Sequence[str | os.PathLike[str]]):
         ensure_ready()
-        self._path = os.fspath(path)
-        if not isinstance(self._path, str):
-            self._path = os.fsdecode(self._path)
-        if not os.path.isfile(self._path):
-            raise FileNotFoundError(
-                f"no SPK kernel at {self._path!r}: give the path of an SPK kernel file (JPL's planetary ephemerides,"
-                " de440s.bsp or de421.bsp for instance, come from"
-                " https://naif.jpl.nasa.gov/pub/naif/generic_kernels/spk/planets/), or try the sample DE421:"
-                " Ephemeris(kelda_native.samples.de421_kernel()), which needs the de421 package (pip install de421)")
-        self._handle = _kelda_native.open_spk_kernel(self._path)
+        paths = [path] if isinstance(path, (str, bytes, os.PathLike)) else list(path)
+        if not paths:
+            raise ValueError("Ephemeris needs at least one SPK kernel path")
         self._lock = threading.Lock()
-        self._segments = self._read_segments()
-        # Each body's link towards the barycentre: the centre of its widest segment, and every
-        # segment of that pair in file order (a kernel may split a body's coverage).
-        self._by_target: dict[int, Segment] = {}
-        for seg in self._segments:
-            if seg.frame != _J2000_FRAME:
-                continue
-            best = self._by_target.get(seg.target)
-            if best is None or (seg.end_jd - seg.start_jd) > (best.end_jd - best.start_jd):
-                self._by_target[seg.target] = seg
-        self._links: dict[int, list[Segment]] = {
-            code: [s for s in self._segments
-                   if s.target == code and s.center == best.center and s.frame == _J2000_FRAME]
-            for code, best in self._by_target.items()}
-        self._chains: dict[tuple[int, int], _kelda_native_ext.SegmentChainEvaluator] = {}
+        self._paths: list[str] = []
+        self._handles: list[_kelda_native.NativeSpkKernelHandle] = []
+        self._segments: list[Segment] = []
+        self._differences: dict[tuple[int, Spec], _kelda_native.SpkSegmentEvaluator] = {}
+        for p in paths:
+            self._open(p)
+        self._path = self._paths[0]
+        self._handle = self._handles[0]
+        self._index()
         self._planetary: _kelda_native.NativePlanetaryEvaluator | None = None
         self._routes: tuple[list[Spec], dict[str, list[Spec]]] | None = None
         self._apparent_native: _kelda_native_ext.ApparentOfDate | None = None
 
-    def _read_segments(self) -> list[Segment]:
+    def _open(self, path: str | os.PathLike[str]) -> None:
+        """Open one more kernel and read its segments (not yet indexed)."""
+        name = os.fspath(path)
+        text = name if isinstance(name, str) else os.fsdecode(name)
+        if not os.path.isfile(text):
+            raise FileNotFoundError(
+                f"no SPK kernel at {text!r}: give the path of an SPK kernel file (JPL's planetary ephemerides,"
+                " de440s.bsp or de421.bsp for instance, come from"
+                " https://naif.jpl.nasa.gov/pub/naif/generic_kernels/spk/planets/), or try the sample DE421:"
+                " Ephemeris(kelda_native.samples.de421_kernel()), which needs the de421 package (pip install de421)")
+        handle = _kelda_native.open_spk_kernel(text)
+        kernel = len(self._handles)
+        self._paths.append(text)
+        self._handles.append(handle)
+        self._segments += self._read_segments(handle, kernel)
+
+    def _index(self) -> None:
+        """Each body's link towards the barycentre: the centre of its widest segment, and every
+        segment of that pair in kernel order, then file order (a kernel may split a body's
+        coverage, and a later kernel may supersede part of an earlier one)."""
+        by_target: dict[int, Segment] = {}
+        for seg in self._segments:
+            if seg.frame != _J2000_FRAME:
+                continue
+            best = by_target.get(seg.target)
+            if best is None or (seg.end_jd - seg.start_jd) > (best.end_jd - best.start_jd):
+                by_target[seg.target] = seg
+        self._by_target = by_target
+        self._links: dict[int, list[Segment]] = {
+            code: [s for s in self._segments
+                   if s.target == code and s.center == best.center and s.frame == _J2000_FRAME]
+            for code, best in by_target.items()}
+        self._chains: dict[tuple[int, int], _kelda_native_ext.SegmentChainEvaluator] = {}
+
+    def add_kernel(self, path: str | os.PathLike[str]) -> None:
+        """Open one more SPK kernel; its segments take priority where they overlap earlier ones.
+
+        Evaluators built before keep the segments they were built on; new
+        ones see the added kernel. The table of :meth:`apparent` keeps the
+        planetary kernel it was first built on.
+        """
+        with self._lock:
+            self._open(path)
+            self._index()
+
+    @staticmethod
+    def _read_segments(handle: _kelda_native.NativeSpkKernelHandle, kernel: int) -> list[Segment]:
         out = []
-        for summary in self._handle.catalog()["summaries"]:
+        for summary in handle.catalog()["summaries"]:
             start_s, end_s, target, center, frame, data_type, start_i, end_i = summary["descriptor"]
             name = summary["name"].decode("ascii", "replace").strip().rstrip("\x00")
             out.append(Segment(target, center, frame, data_type, start_i, end_i,
-                               start_s / 86400.0 + 2451545.0, end_s / 86400.0 + 2451545.0, name))
+                               start_s / 86400.0 + 2451545.0, end_s / 86400.0 + 2451545.0, name, kernel))
         return out
+
+    def _kernel_names(self) -> str:
+        return ", ".join(os.path.basename(p) for p in self._paths)
+
+    def _load(self, seg: Segment) -> _kelda_native.SpkSegmentEvaluator:
+        """The evaluator of one segment: from its kernel's handle, or read whole for types 1 and 21."""
+        if seg.data_type not in _DIFFERENCE_TYPES:
+            return self._handles[seg.kernel].load_segment_evaluator(*seg.spec)
+        key = (seg.kernel, seg.spec)
+        with self._lock:
+            loaded = self._differences.get(key)
+        if loaded is None:
+            loaded = _kelda_native_ext.load_spk_difference_segment(self._paths[seg.kernel], seg.start_i, seg.end_i,
+                                                                   seg.data_type)
+            with self._lock:
+                loaded = self._differences.setdefault(key, loaded)
+        return loaded
 
     # -- life cycle ------------------------------------------------------------------
 
     @property
     def path(self) -> str:
+        """The first kernel's path."""
         return self._path
 
+    @property
+    def paths(self) -> list[str]:
+        """Every kernel's path, in the order given and added (the order of priority, last highest)."""
+        return list(self._paths)
+
     def close(self) -> None:
-        """Close the kernel file. Evaluators built before keep working; new ones cannot be built."""
-        self._handle.close()
+        """Close the kernel files. Evaluators built before keep working; new ones cannot be built."""
+        for handle in self._handles:
+            handle.close()
 
     def __enter__(self) -> Self:
         return self
@@ -152,17 +244,17 @@ class Ephemeris:
     def __exit__(self, *exc: object) -> None:
         self.close()
 
-    def __reduce__(self) -> tuple[type[Ephemeris], tuple[str]]:
-        return (type(self), (self._path,))
+    def __reduce__(self) -> tuple[type[Ephemeris], tuple[str | list[str]]]:
+        return (type(self), (self._path if len(self._paths) == 1 else list(self._paths),))
 
     def __repr__(self) -> str:
-        return f"Ephemeris({self._path!r})"
+        return f"Ephemeris({self._path if len(self._paths) == 1 else self._paths!r})"
 
     # -- bodies ----------------------------------------------------------------------
 
     @property
     def segments(self) -> list[Segment]:
-        """Every segment of the kernel, in file order."""
+        """Every segment of the kernels, in kernel order, then file order."""
         return list(self._segments)
 
     @property
@@ -174,7 +266,7 @@ class Ephemeris:
                 self._chain(code)
             except ValueError:
                 continue
-            out[code] = NAIF_NAMES.get(code, f"naif {code}")
+            out[code] = NAIF_NAMES.get(code) or _MINOR_CODES.get(code) or f"naif {code}"
         return out
 
     def resolve(self, body: Body) -> int:
@@ -182,15 +274,19 @@ class Ephemeris:
 
         A planet's name falls back to its system barycentre when the kernel
         has no segment for the planet itself (DE kernels give Mars to Pluto as
-        barycentres only).
+        barycentres only). A minor body's name ("ceres", "chiron", "eris")
+        finds it under NAIF's 2000000 + number or Horizons' 20000000 + number,
+        whichever the kernels use.
         """
         code = naif_id(body)
         if code == 0 or code in self._by_target:
             return code
+        if isinstance(body, str) and code in _MINOR_CODES and code + 18000000 in self._by_target:
+            return code + 18000000  # 2000000 + n named, 20000000 + n held
         if isinstance(body, str) and code > 100 and code % 100 == 99 and code // 100 in self._by_target:
             return code // 100
-        raise ValueError(f"the kernel {os.path.basename(self._path)} has no segment for {body!r} (NAIF {code});"
-                         f" it holds {', '.join(self.bodies.values())}")
+        raise ValueError(f"the kernels {self._kernel_names()} have no segment for {body!r} (NAIF {code});"
+                         f" they hold {', '.join(self.bodies.values())}")
 
     def _chain(self, code: int) -> list[Segment]:
         """The segments from ``code`` down to the solar-system barycentre, nearest first."""
@@ -226,8 +322,7 @@ class Ephemeris:
         t_chain, c_chain = self._relative_chains(t_code, c_code)
         if not t_chain and not c_chain:
             raise ValueError(f"target and center are the same body (NAIF {t_code})")
-        load = self._handle.load_segment_evaluator
-        links = [(sign, [load(*s.spec) for s in self._links[seg.target]])
+        links = [(sign, [self._load(s) for s in self._links[seg.target]])
                  for sign, part in ((1.0, t_chain), (-1.0, c_chain)) for seg in part]
         chain = _kelda_native_ext.SegmentChainEvaluator(links)
         with self._lock:
@@ -264,8 +359,10 @@ class Ephemeris:
     # -- apparent positions ------------------------------------------------------
 
     def _pair_segments(self, target: int, center: int) -> list[Segment]:
-        """The segments of ``target`` relative to ``center`` on ICRF axes, in file order."""
-        found = [s for s in self._segments if s.target == target and s.center == center and s.frame == _J2000_FRAME]
+        """The segments of ``target`` relative to ``center`` on ICRF axes, in file order, in the first
+        kernel: the one the planetary evaluator reads."""
+        found = [s for s in self._segments if s.target == target and s.center == center and s.frame == _J2000_FRAME
+                 and s.kernel == 0]
         if not found:
             raise ValueError(f"the kernel {os.path.basename(self._path)} has no segment of NAIF {target} "
                              f"relative to {center}, which the planetary routes need")
@@ -345,7 +442,7 @@ class Ephemeris:
         return native
 
     def apparent(self, bodies: str | Iterable[str] | When | None = None, when: When | None = None,
-                 scale: str | None = None) -> npt.NDArray[np.void]:
+                 scale: str | None = None, *, zodiac: Zodiac = "tropical") -> npt.NDArray[np.void]:
         """Apparent geocentric positions in the true ecliptic and equinox of date.
 
         ``bodies``: names among Sun, Moon, Mercury, Venus, Mars, Jupiter,
@@ -365,6 +462,11 @@ class Ephemeris:
         Earth's and the frame's motion at the epoch (within 1e-7 degree per
         day).
 
+        ``zodiac``: "tropical" (default), the name of a sidereal zodiac
+        (``kelda_native.AYANAMSAS``) or a ``kelda_native.Ayanamsa``: the
+        longitude and its speed then have the true ayanamsa and its rate
+        subtracted (``retrograde`` stays the tropical motion's).
+
         >>> eph.apparent(when=datetime(2024, 4, 8, 18, tzinfo=timezone.utc))  # doctest: +SKIP
         """
         if when is None and bodies is not None and not _is_body_list(bodies):
@@ -376,9 +478,16 @@ class Ephemeris:
         tt = float(when) if scale == "tt" and isinstance(when, float) else jd_tt(when, scale)
         native = self._apparent_native or self._apparent_of_date()
         if isinstance(tt, float):
-            return native.table(names, tt, SPEED_STEP_DAYS)
-        flat = np.ascontiguousarray(tt, dtype=float).ravel()
-        return native.table_many(names, flat, SPEED_STEP_DAYS).reshape(np.shape(tt) + (len(names),))
+            table = native.table(names, tt, SPEED_STEP_DAYS)
+        else:
+            flat = np.ascontiguousarray(tt, dtype=float).ravel()
+            table = native.table_many(names, flat, SPEED_STEP_DAYS).reshape(np.shape(tt) + (len(names),))
+        if not (isinstance(zodiac, str) and zodiac == "tropical"):
+            offset, rate = sidereal_offset(zodiac, np.asarray(tt, dtype=float))
+            lon = np.mod(table["lon_deg"] - offset[..., None], 360.0)
+            table["lon_deg"] = np.where(lon >= 360.0, 0.0, lon)
+            table["lon_speed_deg_per_day"] -= rate[..., None]
+        return table
 
 
 # Half the interval over which the bodies' first-order motion gives the speed. The

@@ -34,7 +34,7 @@ _Pair = tuple[float, float] | tuple[FloatArray, FloatArray]
 
 __all__ = [
     "bias_precession_matrix", "nutation_matrix", "true_equator_matrix", "mean_obliquity", "true_obliquity",
-    "nutation", "nutation_rate", "ecliptic_of_date_matrix",
+    "nutation", "nutation_rate", "ecliptic_of_date_matrix", "mean_ecliptic_of_date_matrix",
 ]
 
 
@@ -111,11 +111,9 @@ def true_equator_matrix(when: When, scale: str | None = None) -> FloatArray:
     return matrices
 
 
-def ecliptic_of_date_matrix(when: When, scale: str | None = None) -> FloatArray:
-    """GCRS to the true ecliptic and equinox of date: R1(ε) times the true-equator matrix."""
-    jd, _ = _tt(when, scale)
-    matrices, obliquity = _kelda_native_ext.true_frames(jd)
-    e = np.radians(obliquity)
+def _rotations_about_x(angle_deg: FloatArray) -> FloatArray:
+    """R1(angle) for each angle (degrees): a (..., 3, 3) array."""
+    e = np.radians(angle_deg)
     c, s = np.cos(e), np.sin(e)
     r1 = np.zeros(np.shape(e) + (3, 3))
     r1[..., 0, 0] = 1.0
@@ -123,4 +121,23 @@ def ecliptic_of_date_matrix(when: When, scale: str | None = None) -> FloatArray:
     r1[..., 1, 2] = s
     r1[..., 2, 1] = -s
     r1[..., 2, 2] = c
-    return r1 @ matrices
+    return r1
+
+
+def mean_ecliptic_of_date_matrix(when: When, scale: str | None = None) -> FloatArray:
+    """GCRS to the mean ecliptic and equinox of date: R1(mean obliquity) times the bias-precession.
+
+    The true ecliptic and equinox of date (:func:`ecliptic_of_date_matrix`)
+    is this frame turned about the ecliptic's pole by the nutation in
+    longitude: a longitude of date is the mean one plus Δψ, a latitude is the
+    same in both. No nutation series is needed here.
+    """
+    jd, _ = _tt(when, scale)
+    return _rotations_about_x(_kelda_native_ext.mean_obliquities(jd)) @ _kelda_native_ext.bias_precession_matrices(jd)
+
+
+def ecliptic_of_date_matrix(when: When, scale: str | None = None) -> FloatArray:
+    """GCRS to the true ecliptic and equinox of date: R1(ε) times the true-equator matrix."""
+    jd, _ = _tt(when, scale)
+    matrices, obliquity = _kelda_native_ext.true_frames(jd)
+    return _rotations_about_x(obliquity) @ matrices

@@ -494,6 +494,14 @@ std::size_t NutationEpochCache::size() const {
     return entries_.size();
 }
 
+std::array<double, kNutationArgumentCount> nutation_fundamental_arguments(double t) {
+    return fundamental_arguments(t);
+}
+
+std::array<double, kNutationArgumentCount> nutation_fundamental_argument_rates(double t) {
+    return fundamental_argument_rates(t);
+}
+
 Vec3 apply_frame_bias(const Vec3& xyz) {
     // IERS 2003 frame-bias offsets of the J2000.0 mean frame from the ICRS, as
     // positive magnitudes in radians: the pole's offsets η₀ = −6.8192 mas and

@@ -91,6 +91,15 @@ private:
     std::unordered_map<double, NutationAngles> entries_;
 };
 
+// The fundamental arguments of the nutation series at t Julian centuries of
+// TT from J2000, radians, in the order of NutationTerm's multipliers: the
+// Delaunay arguments l, l', F, D, Omega of Simon et al. (1994) as the IERS
+// Conventions 2003 (eq. 5.43) give them, not reduced; the planetary mean
+// longitudes and the general precession, reduced to [0, 2 pi). The rates are
+// radians per Julian century.
+std::array<double, kNutationArgumentCount> nutation_fundamental_arguments(double t);
+std::array<double, kNutationArgumentCount> nutation_fundamental_argument_rates(double t);
+
 // First-order IERS 2003 frame-bias rotation of a vector from the mean J2000.0
 // frame to the ICRS (no normalisation; any unit in, the same unit out).
 Vec3 apply_frame_bias(const Vec3& xyz);
