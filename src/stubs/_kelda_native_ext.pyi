@@ -2,7 +2,8 @@
 Native additions of the kelda_native package
 
 SUN_DEFLECTION_KM, JUPITER_DEFLECTION_KM and SATURN_DEFLECTION_KM are the bodies' 2GM/c^2 in
-km, the coefficients of ApparentEvaluator's deflectors.
+km, the coefficients of ApparentEvaluator's deflectors. The other upper-case names are the
+core's shared constants, in the units their names give (kelda_native.constants documents each).
 """
 from __future__ import annotations
 import _kelda_native
@@ -11,7 +12,7 @@ import numpy
 import numpy.typing
 import os
 import typing
-__all__: list[str] = ['ApparentEvaluator', 'ApparentOfDate', 'JUPITER_DEFLECTION_KM', 'SATURN_DEFLECTION_KM', 'SUN_DEFLECTION_KM', 'SegmentChainEvaluator', 'bias_precession_matrices', 'evaluate_states', 'load_spk_difference_segment', 'lunar_mean_elements', 'mean_obliquities', 'nutation_and_obliquity', 'nutation_matrices', 'nutation_with_rates', 'serving_segment', 'true_frames']
+__all__: list[str] = ['AU_KM', 'ApparentEvaluator', 'ApparentOfDate', 'DAYS_PER_JULIAN_CENTURY', 'DAYS_PER_JULIAN_YEAR', 'EARTH_POLAR_RADIUS_KM', 'EARTH_RADIUS_KM', 'J2000_JD', 'JUPITER_DEFLECTION_KM', 'LIGHT_KM_PER_DAY', 'MOON_RADIUS_KM', 'SATURN_DEFLECTION_KM', 'SECONDS_PER_DAY', 'SUN_DEFLECTION_KM', 'SUN_RADIUS_KM', 'SegmentChainEvaluator', 'TT_MINUS_TAI_S', 'bias_precession_matrices', 'evaluate_states', 'load_spk_difference_segment', 'lunar_mean_elements', 'mean_obliquities', 'nutation_and_obliquity', 'nutation_matrices', 'nutation_with_rates', 'serving_segment', 'true_frames']
 class ApparentOfDate:
     """
     Apparent geocentric positions of a NativePlanetaryEvaluator's bodies in the true ecliptic and equinox of date.
@@ -353,6 +354,17 @@ def true_frames(jd_tt: typing.Annotated[numpy.typing.ArrayLike, numpy.float64]) 
         TypeError: jd_tt cannot be read as an array of floats.
         RuntimeError: the nutation series is not registered.
     """
+AU_KM: float = 149597870.7
+DAYS_PER_JULIAN_CENTURY: float = 36525.0
+DAYS_PER_JULIAN_YEAR: float = 365.25
+EARTH_POLAR_RADIUS_KM: float = 6356.752314245179
+EARTH_RADIUS_KM: float = 6378.137
+J2000_JD: float = 2451545.0
 JUPITER_DEFLECTION_KM: float = 0.00282
+LIGHT_KM_PER_DAY: float = 25902068371.199997
+MOON_RADIUS_KM: float = 1737.4
 SATURN_DEFLECTION_KM: float = 0.000838
+SECONDS_PER_DAY: float = 86400.0
 SUN_DEFLECTION_KM: float = 2.95325008
+SUN_RADIUS_KM: float = 695700.0
+TT_MINUS_TAI_S: float = 32.184
