@@ -52,9 +52,6 @@ __all__ = [
 SIGNS = ("Aries", "Taurus", "Gemini", "Cancer", "Leo", "Virgo",
          "Libra", "Scorpio", "Sagittarius", "Capricorn", "Aquarius", "Pisces")
 
-# Danjon's enlargement of the Earth's shadow by its atmosphere.
-_SHADOW_ENLARGEMENT = 1.01
-
 Progress = Callable[[float, float], Any] | bool | None
 
 
@@ -384,14 +381,10 @@ def lunar_eclipses(ephem: Any, start: Any, end: Any, *, scale: str | None = None
         for event in _kn.find_lunar_eclipses(sun, moon, lo, hi, SUN_RADIUS_KM, MOON_RADIUS_KM,
                                              EARTH_RADIUS_KM, step):
             s, m = sun.evaluate(event.t_mid), moon.evaluate(event.t_mid)
-            ds, dm = _norm(s), _norm(m)
-            parallax_moon = math.asin(EARTH_RADIUS_KM / dm)
-            parallax_sun = math.asin(EARTH_RADIUS_KM / ds)
-            sun_radius = math.asin(SUN_RADIUS_KM / ds)
-            moon_radius = math.asin(MOON_RADIUS_KM / dm)
-            penumbra = _SHADOW_ENLARGEMENT * parallax_moon + parallax_sun + sun_radius
-            umbra = _SHADOW_ENLARGEMENT * parallax_moon + parallax_sun - sun_radius
-            separation = math.radians(event.value)
+            # The search's own shadow: degrees, like the separation.
+            penumbra, umbra, moon_radius = _ext.earth_shadow(s[:3], m[:3], SUN_RADIUS_KM, MOON_RADIUS_KM,
+                                                             EARTH_RADIUS_KM)
+            separation = event.value
             umbral = (umbra + moon_radius - separation) / (2 * moon_radius)
             penumbral = (penumbra + moon_radius - separation) / (2 * moon_radius)
             kind = "total" if separation < umbra - moon_radius else (

@@ -108,12 +108,11 @@ struct EclipseKind {
     double contact_limit(const SunMoon& p) const {
         const double d_sun = p.sun.norm();
         const double d_moon = p.moon.norm();
-        const double s_sun = angular_radius(r_sun_km, d_sun);
-        const double s_moon = angular_radius(r_moon_km, d_moon);
-        if (!lunar) return s_sun + s_moon;
-        const double parallax_moon = angular_radius(r_earth_km, d_moon);
-        const double parallax_sun = angular_radius(r_earth_km, d_sun);
-        return kShadowEnlargement * parallax_moon + s_sun + parallax_sun + s_moon;
+        if (lunar) {
+            const EarthShadow shadow = earth_shadow(p.sun, p.moon, r_sun_km, r_moon_km, r_earth_km);
+            return shadow.penumbra_deg + shadow.moon_deg;
+        }
+        return angular_radius(r_sun_km, d_sun) + angular_radius(r_moon_km, d_moon);
     }
 };
 
@@ -313,6 +312,19 @@ std::vector<Event> find_lunar_eclipses(const EvaluatorPtr& sun, const EvaluatorP
                            r_earth_km};
     return find_eclipses(sun, moon, jd_start, jd_end, dt_days, kind,
                          "find_lunar_eclipses requires Sun and Moon evaluators");
+}
+
+EarthShadow earth_shadow(const Vec3& sun_km, const Vec3& moon_km, double r_sun_km, double r_moon_km,
+                         double r_earth_km) {
+    const double d_sun = sun_km.norm();
+    const double d_moon = moon_km.norm();
+    const double s_sun = angular_radius(r_sun_km, d_sun);
+    const double parallax_moon = angular_radius(r_earth_km, d_moon);
+    const double parallax_sun = angular_radius(r_earth_km, d_sun);
+    // Summed in this order, penumbra + Moon is the contact limit the search
+    // has always used, to the last bit.
+    return {kShadowEnlargement * parallax_moon + s_sun + parallax_sun,
+            kShadowEnlargement * parallax_moon + parallax_sun - s_sun, angular_radius(r_moon_km, d_moon)};
 }
 
 }  // namespace kelda::native
