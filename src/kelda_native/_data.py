@@ -19,9 +19,6 @@ import numpy.typing as npt
 
 import _kelda_native
 
-from .constants import J2000_JD as JD_J2000
-from .constants import SECONDS_PER_DAY, TT_MINUS_TAI_S
-
 __all__ = ["ensure_ready", "nutation_tables", "leap_second_table", "data_path"]
 
 _lock = threading.Lock()

@@ -22,7 +22,8 @@ import _kelda_native
 import _kelda_native_ext
 
 from ._data import ensure_ready
-from .constants import AU_KM, J2000_JD, SECONDS_PER_DAY
+from .constants import AU_KM as AU_KM
+from .constants import J2000_JD, SECONDS_PER_DAY
 from .sidereal import Zodiac, sidereal_offset
 from .timescales import WHEN_ACCEPTED, jd_tdb, jd_tt
 

@@ -53,10 +53,11 @@ import numpy.typing as npt
 
 import _kelda_native_ext as _ext
 
+from .constants import AU_KM, MOON_RADIUS_KM
 from .constants import J2000_JD as _J2000
 from .constants import SECONDS_PER_DAY as _DAY_S
-from .ephemeris import AU_KM, naif_id
-from .search import MOON_RADIUS_KM, apparent_evaluator
+from .ephemeris import naif_id
+from .search import apparent_evaluator
 from .timescales import jd_tdb, jd_tt
 
 if TYPE_CHECKING:

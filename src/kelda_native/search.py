@@ -38,7 +38,9 @@ import _kelda_native_ext as _ext
 
 from ._data import ensure_ready
 from .constants import EARTH_POLAR_RADIUS_KM as _EARTH_POLAR_RADIUS_KM
-from .constants import EARTH_RADIUS_KM, MOON_RADIUS_KM, SUN_RADIUS_KM
+from .constants import EARTH_RADIUS_KM as EARTH_RADIUS_KM
+from .constants import MOON_RADIUS_KM as MOON_RADIUS_KM
+from .constants import SUN_RADIUS_KM as SUN_RADIUS_KM
 from .frames import bias_precession_matrix as _bias_precession_matrix
 from .timescales import jd_tt as _jd_tt
 from .timescales import utc_datetime as _utc_datetime
