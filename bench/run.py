@@ -5,7 +5,8 @@ measurement through timing.report(): "name: ours X us, yardstick Y us, ratio
 Z", with the goal when the row has one. At the end the rows are printed again
 as one Markdown table with the machine's load. Pass area names to run only
 those (for example: ./dev bench time kernels), and --table FILE to also write
-the table to a file.
+the table to a file. `./dev bench portable` compares the portable wheel's
+build with the source build (run only when named).
 """
 
 import importlib
@@ -20,6 +21,8 @@ sys.path.insert(0, str(HERE))
 sys.path.insert(0, str(HERE.parent / "tests"))
 
 import timing  # noqa: E402
+
+ON_REQUEST = {"bench_portable"}
 
 
 def load() -> str:
@@ -36,6 +39,8 @@ def main(argv: list[str]) -> None:
     modules = sorted(p.stem for p in HERE.glob("bench_*.py"))
     if argv:
         modules = [m for m in modules if m.removeprefix("bench_") in argv]
+    else:  # areas that rerun others, such as portable, run only when named
+        modules = [m for m in modules if m not in ON_REQUEST]
     load_before = load()
     started = time.time()
     for name in modules:

@@ -23,6 +23,10 @@ def run(script, *args, env=None):
     ("lunar_eclipses.py", ["2024-03-25 07:12 UTC  penumbral", "2025-03-14 06:58 UTC  total",
                            "2026-08-28 04:12 UTC  partial"]),
     ("heliacal_rising.py", ["Sirius first seen at dawn on 2024-08-01"]),
+    ("almanac.py", ["2025-01-01 08:05:27 UTC  rising   azimuth 127.47 deg", "2025-01-01 20:39:09 UTC  rising",
+                    "Tromsø in 2025: 68 days of midnight sun, 49 days of polar night"]),
+    ("moon_phases.py", ["2025-01-29 12:35:58 UTC  new moon      Moon at 309.857 deg in Aquarius",
+                        "2025-03-20 09:01:28 UTC  march equinox", "21:08:36 UTC  dusk"]),
     ("planet_phenomena.py", ["Venus    mag  -4.80  lit  14.6%", "Moon     0.037 of a lunation"]),
     ("demo.py", ["2024-04-08 18:17 UTC  solar, total", "2020-12-21 18:20 UTC", "whole sign"]),
 ])

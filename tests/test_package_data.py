@@ -54,6 +54,8 @@ def test_shipped_leap_seconds_are_the_erfa_history():
 def test_data_files_go_into_the_wheel(monkeypatch):
     # The wheel takes every file of the package directory that git does not ignore.
     processor = pytest.importorskip("scikit_build_core.build._file_processor")
+    if not (PACKAGE.parents[1] / "pyproject.toml").is_file():
+        pytest.skip("the package is installed, not run from a source tree")
     monkeypatch.chdir(PACKAGE.parents[1])
     shipped = {p.name for p in processor.each_unignored_file(Path("src/kelda_native"), mode="default")}
     assert set(DATA_FILES) <= shipped

@@ -86,6 +86,29 @@ def test_two_kernels_give_the_places_of_one(kernels):
     assert np.linalg.norm(heliocentric) == pytest.approx(13.7 * AU, rel=1e-6)
 
 
+def test_apparent_table_takes_minor_bodies(kernels):
+    planets, minor, combined, _ = kernels
+    two, one = kel.Ephemeris([planets, minor]), kel.Ephemeris(combined)
+    tt = START + np.array([[15.0, 400.25], [700.5, 900.0]])
+    table = two.apparent(["Sun", "chiron", "Mars", "mars barycenter"], tt, scale="tt")
+    assert table.shape == (2, 2, 4) and list(table[0, 0]["name"]) == ["Sun", "Chiron", "Mars", "mars barycenter"]
+    assert np.array_equal(table, one.apparent(["Sun", "chiron", "Mars", "mars barycenter"], tt, scale="tt"))
+    # The planets' rows are the planetary table's; a planet through the general path agrees with it.
+    assert np.array_equal(table[..., [0, 2]], two.apparent(["Sun", "Mars"], tt, scale="tt")[..., [0, 1]])
+    mars, general = table[..., 2], table[..., 3]
+    assert np.max(np.abs(mars["lon_deg"] - general["lon_deg"])) < 1e-9
+    assert np.max(np.abs(mars["lat_deg"] - general["lat_deg"])) < 1e-9
+    assert np.max(np.abs(mars["lon_speed_deg_per_day"] - general["lon_speed_deg_per_day"])) < 1e-7
+    # Chiron's row is its apparent evaluator's longitude; one epoch gives one row per body.
+    chiron = kel.apparent_evaluator(two, "chiron").evaluate(float(tt[0, 0]))
+    assert table[0, 0, 1]["lon_deg"] == pytest.approx(np.degrees(np.arctan2(chiron[1], chiron[0])) % 360, abs=1e-12)
+    single = two.apparent(["Chiron"], float(tt[0, 0]), scale="tt")
+    assert single.shape == (1,) and single[0]["lon_deg"] == table[0, 0, 1]["lon_deg"]
+    for bad in ("Earth", "ceres", "ssb"):
+        with pytest.raises(ValueError, match=f"not '{bad}'"):
+            two.apparent([bad], float(tt[0, 0]), scale="tt")
+
+
 def test_minor_body_names_resolve_to_the_code_the_kernel_uses(kernels, tmp_path):
     planets, minor, _, lines = kernels
     eph = kel.Ephemeris([planets, minor])

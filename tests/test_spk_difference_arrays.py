@@ -238,3 +238,32 @@ def test_epoch_past_the_last_record_is_refused(tmp_path):
     seg.evaluate(lines[-1, 0] / DAY + J2000)
     with pytest.raises(ValueError, match="SPK evaluator record index is outside descriptor payload"):
         seg.evaluate(lines[-1, 0] / DAY + J2000 + 1.0)
+
+
+@pytest.mark.concurrency
+def test_threads_share_difference_segments(tmp_path):
+    """Loading and evaluating from several threads at once (the lock released) gives the serial results."""
+    import threading
+
+    path = str(tmp_path / "mda.bsp")
+    lines, start = mda_kernel(path, 21, 16, 60, seed=9)
+    descriptor = segments(path)[0]
+    seg = load(path, descriptor)
+    chain = ext.SegmentChainEvaluator([(1.0, [seg])])
+    jd = boundary_epochs(lines, start, np.random.default_rng(9), 3000)
+    expected = chain.states(jd)
+    results = [None] * 4
+
+    def work(i):
+        own = load(path, descriptor)
+        results[i] = (chain.states(jd), np.array([seg.evaluate(t) for t in jd[i::4]]),
+                      ext.SegmentChainEvaluator([(1.0, [own])]).states(jd))
+
+    threads = [threading.Thread(target=work, args=(i,)) for i in range(4)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    for i, (shared, single, own) in enumerate(results):
+        assert np.array_equal(shared, expected) and np.array_equal(own, expected)
+        assert np.array_equal(single, expected[i::4])

@@ -143,6 +143,8 @@ def test_every_search_equals_the_one_segment_kernel(split, one):
         lambda e: kel.conjunctions(e, "moon", "mars", march, october),
         lambda e: kel.lunar_eclipses(e, march, october),
         lambda e: kel.solar_eclipses(e, march, october),
+        lambda e: kel.risings_and_settings(e, "moon", (51.48, 0.0), may, june),
+        lambda e: kel.culminations(e, "moon", (51.48, 0.0), may, june),
     ]
     for search in searches:
         _same_events(search(split), search(one))

@@ -315,14 +315,14 @@ def test_epoch_failures_note_the_epoch_and_coverage(spk_file, pck_file):
     path, start_i, end_i = spk_file
     handle = kn.open_spk_kernel(path)
     earth = handle.load_segment_evaluator(start_i, end_i, 2)
-    coverage = "coverage: JD 2451545.0 to 2451547.0 TDB"
+    coverage = "coverage: JD 2451545.0 to 2451547.0 TDB = 2000-01-01 12:00:00 to 2000-01-03 12:00:00"
     for call in (lambda: earth.evaluate(2451548.0), lambda: earth.position(2451548.0),
                  lambda: earth.position_and_velocity(2451547.5, 0.5),
                  lambda: handle.segment_position(start_i, end_i, 2, 2451548.0),
                  lambda: handle.segment_position_and_velocity(start_i, end_i, 2, 2451548.0)):
         with pytest.raises(ValueError, match="^SPK evaluator epoch is outside descriptor coverage") as failure:
             call()
-        assert failure.value.__notes__ == [f"epoch: JD 2451548.0 TDB; {coverage}"]
+        assert failure.value.__notes__ == [f"epoch: JD 2451548.0 TDB = 2000-01-04 12:00:00; {coverage}"]
 
     # A refusal that has nothing to do with the epoch gets no note.
     with pytest.raises(ValueError) as failure:
@@ -337,5 +337,6 @@ def test_epoch_failures_note_the_epoch_and_coverage(spk_file, pck_file):
     for call in (pck.euler_angles, pck.rotation_matrix):
         with pytest.raises(IndexError, match="^PCK epoch is outside descriptor coverage") as failure:
             call(2451550.0, 31006)
-        assert failure.value.__notes__ == ["epoch: JD 2451550.0 TDB; coverage: JD 2451545.0 to 2451546.0 TDB"]
+        assert failure.value.__notes__ == ["epoch: JD 2451550.0 TDB = 2000-01-06 12:00:00; coverage: JD 2451545.0 "
+                                           "to 2451546.0 TDB = 2000-01-01 12:00:00 to 2000-01-02 12:00:00"]
     pck.close()

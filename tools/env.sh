@@ -14,6 +14,10 @@
 #   KELDA_SID_ROOT      where the sid root lives (default: ~/.cache/kelda/sid-root)
 #   KELDA_SID_MIRROR    Debian mirror (default: http://deb.debian.org/debian)
 #   KELDA_USE_HOST=0    never use the host's python3.14
+#   KELDA_CACHE_DIR     caches kept outside any root, so that a fresh root rebuilds quickly:
+#                       downloaded .debs, pip's downloads and built wheels, the compiler cache,
+#                       the wheel's toolchain (default: ~/.cache/kelda/cache; seen inside the
+#                       root as /var/cache/kelda, named there by KELDA_CACHE)
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -21,6 +25,9 @@ project=$(cd "$here/.." && pwd)
 packages_file="$here/sid-packages.txt"
 root=${KELDA_SID_ROOT:-$HOME/.cache/kelda/sid-root}
 mirror=${KELDA_SID_MIRROR:-http://deb.debian.org/debian}
+cache=${KELDA_CACHE_DIR:-$HOME/.cache/kelda/cache}
+mkdir -p "$cache"
+cache=$(cd "$cache" && pwd)
 venv=/opt/kelda-venv
 # Optional PyPI yardsticks and data; the tests skip cleanly without them.
 extras=(de421 spiceypy pyswisseph)
@@ -61,20 +68,23 @@ carry_host_settings() {
 }
 
 in_root() {
-  # The checkout is bind-mounted at the same path so that build directories agree.
+  # The checkout is bind-mounted at the same path so that build directories agree. The host's
+  # pip settings come along, but not its local wheel folders, which are not inside the root.
   local cmd=$1; shift
   unshare --mount --propagation private -- bash -c '
     set -e
-    root=$1 project=$2; shift 2
-    mkdir -p "$root$project" "$root/proc" "$root/dev"
+    root=$1 project=$2 cache=$3; shift 3
+    mkdir -p "$root$project" "$root/proc" "$root/dev" "$root/var/cache/kelda"
     mount --bind "$project" "$root$project"
+    mount --bind "$cache" "$root/var/cache/kelda"
     mount --rbind /dev "$root/dev"
     mount -t proc proc "$root/proc"
     exec chroot "$root" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" LANG=C.UTF-8 \
       PATH='"$venv"'/bin:/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-      $(env | grep -E "^(PIP_[A-Z_]*|KELDA_NATIVE_[A-Z_]*|OMP_[A-Z_]*|PYTEST_ADDOPTS)=" || true) \
+      $(env | grep -E "^(PIP_[A-Z_]*|KELDA_NATIVE_[A-Z_]*|OMP_[A-Z_]*|PYTEST_ADDOPTS)=" | grep -v "^PIP_FIND_LINKS=" || true) \
+      KELDA_CACHE=/var/cache/kelda CCACHE_DIR=/var/cache/kelda/ccache PIP_CACHE_DIR=/var/cache/kelda/pip \
       bash -c "cd \"\$0\" && exec \"\$@\"" "$PWD" "$@"
-  ' bash "$root" "$project" "$cmd" "$@"
+  ' bash "$root" "$project" "$cache" "$cmd" "$@"
 }
 
 build_root() {
@@ -93,7 +103,8 @@ build_root() {
     say "creating Debian sid root in $root (a few minutes, once)"
     rm -rf "$root.partial"
     mkdir -p "$(dirname "$root")"
-    debootstrap --variant=minbase --include="$pkgs" sid "$root.partial" "$mirror" >&2
+    mkdir -p "$cache/debootstrap"
+    debootstrap --variant=minbase --cache-dir="$cache/debootstrap" --include="$pkgs" sid "$root.partial" "$mirror" >&2
     rm -rf "$root"
     mv "$root.partial" "$root"
   else

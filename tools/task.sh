@@ -113,6 +113,7 @@ case "$task" in
   asan) asan "$@"; exit ;;
   asan-fuzz) asan_fuzz "$@"; exit ;;
   tsan) tsan "$@"; exit ;;
+  wheel) exec tools/wheel.sh "$@" ;;
 esac
 build
 export PYTHONPATH="$PWD/$build_dir:$PWD/src${PYTHONPATH:+:$PYTHONPATH}"
@@ -124,5 +125,5 @@ case "$task" in
   stubs) exec "$python" tools/stubs.py "$@" ;;
   python) exec "$python" "$@" ;;
   fuzz) exec "$python" tools/fuzz.py "$@" ;;
-  *) say "unknown task: $task (build, test, demo, bench, stubs, python, fuzz, asan, asan-fuzz, tsan)"; exit 2 ;;
+  *) say "unknown task: $task (build, test, demo, bench, stubs, python, fuzz, asan, asan-fuzz, tsan, wheel)"; exit 2 ;;
 esac

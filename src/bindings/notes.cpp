@@ -3,7 +3,13 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "native/ephemeris/segment_choice.hpp"
+#include "native/runtime/noted_error.hpp"
+#include "native/time/calendar.hpp"
+
 namespace kelda::bindings {
+
+namespace kn = kelda::native;
 
 namespace {
 
@@ -37,6 +43,13 @@ void rethrow_with_note(const std::string& note) {
         py::error_already_set raised;
         add_note(raised, note);
         throw raised;
+    } catch (const kn::NotedInvalidArgument& e) {
+        // The failure's own note (which body, which coverage) comes first.
+        PyErr_SetString(PyExc_ValueError, e.what());
+        py::error_already_set raised;
+        add_note(raised, e.note());
+        add_note(raised, note);
+        throw raised;
     } catch (const std::invalid_argument& e) {
         raise_noted(PyExc_ValueError, e.what(), note);
     } catch (const std::domain_error& e) {
@@ -60,12 +73,14 @@ std::string epoch_note(double jd, const char* scale) {
     if (!std::isfinite(jd)) return {};
     std::string note = "epoch: JD " + jd_text(jd);
     if (*scale != '\0') note += std::string(" ") + scale;
+    const std::string date = kn::calendar_text(jd);
+    if (!date.empty()) note += " = " + date;
     return note;
 }
 
 std::string epoch_note(double jd, const char* scale, double start_jd, double end_jd) {
     if (!std::isfinite(jd)) return {};
-    return epoch_note(jd, scale) + "; coverage: JD " + jd_text(start_jd) + " to " + jd_text(end_jd) + " " + scale;
+    return kn::coverage_note({}, jd, scale, start_jd, end_jd);
 }
 
 }  // namespace kelda::bindings

@@ -24,7 +24,8 @@ struct FilePath {
 void add_note(py::error_already_set& e, const std::string& note);
 
 // Raises the Python form of the native exception being handled (the caller is
-// inside a catch block), with note added; rethrows what it does not translate.
+// inside a catch block), with note added (after the failure's own note, for a
+// NotedInvalidArgument); rethrows what it does not translate.
 [[noreturn]] void rethrow_with_note(const std::string& note);
 
 // Runs f; a failure leaves with the note that make_note() returns (none when
@@ -55,8 +56,9 @@ decltype(auto) with_epoch_note(F&& f, Note&& make_note) {
 
 inline std::string file_note(const FilePath& path) { return "file: " + path.value; }
 
-// "epoch: JD 2451545.0 TDB", with the coverage when known; empty for a
-// non-finite epoch, which its own message already names.
+// "epoch: JD 2451545.0 TDB = 2000-01-01 12:00:00", with the coverage when
+// known (as coverage_note writes it); empty for a non-finite epoch, which its
+// own message already names.
 std::string epoch_note(double jd, const char* scale);
 std::string epoch_note(double jd, const char* scale, double start_jd, double end_jd);
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include <pybind11/numpy.h>
@@ -42,11 +43,11 @@ py::array_t<double> evaluate_states(const kn::EvaluatorPtr& evaluator, const Epo
 }
 
 std::shared_ptr<kn::SegmentChainEvaluator> make_chain(
-    const std::vector<std::pair<double, std::vector<kn::SpkSegmentEvaluatorPtr>>>& links) {
+    const std::vector<std::pair<double, std::vector<kn::SpkSegmentEvaluatorPtr>>>& links, std::string label) {
     std::vector<kn::SegmentLink> native;
     native.reserve(links.size());
     for (const auto& [sign, segments] : links) native.push_back({sign, segments});
-    return std::make_shared<kn::SegmentChainEvaluator>(std::move(native));
+    return std::make_shared<kn::SegmentChainEvaluator>(std::move(native), std::move(label));
 }
 
 py::array_t<double> chain_states(const kn::SegmentChainEvaluator& chain, const Epochs& epochs) {
@@ -71,15 +72,18 @@ void register_arrays(py::module_& m) {
         "States are km and km/day on the kernel's axes, whatever the segments' types. Each link\n"
         "adds (sign +1) or subtracts (sign -1) the state of one target relative to its centre;\n"
         "at an epoch a link uses the last of its segments that covers it.")
-        .def(py::init(&make_chain), py::arg("links"),
+        .def(py::init(&make_chain), py::arg("links"), py::kw_only(), py::arg("label") = "",
              "Chain SPK segments into one evaluator.\n"
              "\n"
              "Args:\n"
              "    links: a list of (sign, [SpkSegmentEvaluator, ...]) with sign +1.0 or -1.0; the\n"
              "        segments of a link are one target and centre in file order.\n"
+             "    label: what the chain gives, for example \"moon relative to earth, de421.bsp\": the\n"
+             "        note of a coverage failure names it with the epoch and the coverage.\n"
              "\n"
              "Raises:\n"
              "    ValueError: a sign is not +1 or -1, or a link has no segments or a None segment.")
+        .def_property_readonly("label", &kn::SegmentChainEvaluator::label, "What the chain gives, as built.")
         .def_property_readonly("start_jd", &kn::SegmentChainEvaluator::start_jd,
                                "First epoch every link covers, Julian day TDB.")
         .def_property_readonly("end_jd", &kn::SegmentChainEvaluator::end_jd, "Last epoch every link covers, Julian day TDB.")
@@ -94,7 +98,8 @@ void register_arrays(py::module_& m) {
              "\n"
              "Raises:\n"
              "    ValueError: epochs has more than one dimension, an epoch is not finite, or no\n"
-             "        segment of a link covers it.");
+             "        segment of a link covers it (the note names the label, the epoch as a date and\n"
+             "        the link's coverage).");
     m.def("evaluate_states", &evaluate_states, py::arg("evaluator"), py::arg("epochs"),
           "States of any IEvaluator at an array of epochs, with the lock released for the loop.\n"
           "\n"

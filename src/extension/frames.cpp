@@ -25,6 +25,8 @@
 #include "native/constants/messages.hpp"
 #include "native/ephemeris/composite_evaluators.hpp"
 #include "native/ephemeris/planetary.hpp"
+#include "native/ephemeris/segment_choice.hpp"
+#include "native/runtime/noted_error.hpp"
 #include "native/runtime/interrupt.hpp"
 #include "native/time/nutation.hpp"
 #include "native/time/precession.hpp"
@@ -154,8 +156,8 @@ py::array_t<double> mean_obliquities(const Epochs& jd) {
 class ApparentOfDate {
 public:
     ApparentOfDate(std::shared_ptr<kn::NativePlanetaryEvaluator> evaluator, const py::iterable& public_specs,
-                   const py::dict& body_specs, const py::dtype& row_dtype)
-        : evaluator_(std::move(evaluator)), dtype_(row_dtype) {
+                   const py::dict& body_specs, const py::dtype& row_dtype, std::string label)
+        : evaluator_(std::move(evaluator)), dtype_(row_dtype), label_(std::move(label)) {
         if (!evaluator_) throw std::invalid_argument("ApparentOfDate requires a NativePlanetaryEvaluator");
         kn::PlanetaryRouteChoices routes;
         for (const py::handle spec : public_specs) routes.public_specs.push_back(choices(spec));
@@ -167,6 +169,7 @@ public:
         {
             py::gil_scoped_release release;
             routes_ = evaluator_->prepare(routes);
+            coverage_ = kn::planetary_routes_coverage(*routes_);
         }
         read_layout();
     }
@@ -248,10 +251,18 @@ private:
         const kn::NutationAngles nut = kn::nutation_2000a_with_rate(jd_tt, rate);
         const kn::NutationAngles before{nut.dpsi - step_days * rate.dpsi, nut.deps - step_days * rate.deps};
         const kn::NutationAngles after{nut.dpsi + step_days * rate.dpsi, nut.deps + step_days * rate.deps};
-        evaluator_->evaluate_with_motion_speed(bodies, *routes_, planetary_frame(jd_tt, jd_tdb, nut), step_days,
-                                               planetary_frame(jd_tt - step_days, jd_tdb - step_days, before),
-                                               planetary_frame(jd_tt + step_days, jd_tdb + step_days, after),
-                                               scratch.coordinates.data());
+        try {
+            evaluator_->evaluate_with_motion_speed(bodies, *routes_, planetary_frame(jd_tt, jd_tdb, nut), step_days,
+                                                   planetary_frame(jd_tt - step_days, jd_tdb - step_days, before),
+                                                   planetary_frame(jd_tt + step_days, jd_tdb + step_days, after),
+                                                   scratch.coordinates.data());
+        } catch (const kn::NotedInvalidArgument&) {
+            throw;
+        } catch (const std::invalid_argument& e) {
+            // A segment's coverage or records end: say which epoch, and what the kernel covers.
+            throw kn::NotedInvalidArgument(e.what(),
+                                           kn::coverage_note(label_, jd_tt, "TT", coverage_.first, coverage_.second));
+        }
         const auto itemsize = static_cast<std::size_t>(dtype_.itemsize());
         for (std::size_t i = 0; i < bodies.size(); ++i) {
             char* row = rows + i * itemsize;
@@ -296,7 +307,9 @@ private:
 
     std::shared_ptr<kn::NativePlanetaryEvaluator> evaluator_;
     std::shared_ptr<const kn::ResolvedPlanetaryRoutes> routes_;
+    std::pair<double, double> coverage_;
     py::dtype dtype_;
+    std::string label_;
     Layout layout_{};
 };
 
@@ -373,8 +386,9 @@ void register_frames(py::module_& m) {
                                "are of row_dtype (fields name, lon_deg, lat_deg, dist_au, dist_km,\n"
                                "lon_speed_deg_per_day, retrograde).")
         .def(py::init<std::shared_ptr<kn::NativePlanetaryEvaluator>, const py::iterable&, const py::dict&,
-                      const py::dtype&>(),
+                      const py::dtype&, std::string>(),
              py::arg("evaluator"), py::arg("public_specs"), py::arg("body_specs"), py::arg("row_dtype"),
+             py::kw_only(), py::arg("label") = "",
              "Bind the planetary evaluator to the segment routes of its kernel; the routes' segments are\n"
              "loaded now.\n"
              "\n"
@@ -388,6 +402,8 @@ void register_frames(py::module_& m) {
              "    of a body's list) is the list of their keys in file order instead of one key; each\n"
              "    evaluation uses the last of them that covers its epoch, as NAIF readers do.\n"
              "    row_dtype: the numpy structured dtype of the rows (kelda_native.APPARENT_DTYPE).\n"
+             "    label: what the places come from, for example \"apparent places, de421.bsp\": the note of\n"
+             "        a coverage failure names it with the epoch and the routes' coverage.\n"
              "\n"
              "Raises:\n"
              "    ValueError: evaluator is None, a segment key is not three integers, or a route lists\n"
@@ -411,7 +427,8 @@ void register_frames(py::module_& m) {
              "\n"
              "Raises:\n"
              "    ValueError: step_days is not finite and positive, or the epoch is not finite or\n"
-             "        outside the kernel's coverage.\n"
+             "        outside the kernel's coverage (the note names the label, the epoch as a date\n"
+             "        and the routes' coverage).\n"
              "    RuntimeError: a body is unknown, or the nutation series is not registered.")
         .def("table_many", &ApparentOfDate::table_many, py::arg("bodies"), py::arg("jd_tt"), py::arg("step_days"),
              "table() at each TT Julian day of a 1-d array, in one call with the lock released.\n"

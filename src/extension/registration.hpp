@@ -19,10 +19,14 @@ void register_frames(py::module_& m);
 void register_arrays(py::module_& m);
 // apparent.cpp: the apparent ecliptic-of-date evaluator.
 void register_apparent_evaluator(py::module_& m);
+// almanac.cpp: risings, settings and meridian transits at many sites.
+void register_almanac(py::module_& m);
 // points.cpp: the Moon's mean node and perigee.
 void register_points(py::module_& m);
 // segment_choice.cpp: which of a body's segments serves an epoch.
 void register_segment_choice(py::module_& m);
+// notes.cpp: failures with a note (body, epoch, coverage) translated with it.
+void register_noted_errors(py::module_& m);
 // difference_arrays.cpp: SPK type 1 and 21 segments (asteroids and comets).
 void register_difference_arrays(py::module_& m);
 

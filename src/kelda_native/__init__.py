@@ -36,3 +36,16 @@ __all__ += [
     "lunar_node", "lunar_apogee", "LunarNode", "LunarApogee", "ayanamsa", "Ayanamsa", "AYANAMSAS",
     "phenomena", "Phenomena",
 ]
+
+# The almanac: risings, settings and meridian transits at any place.
+from .almanac import (  # noqa: E402
+    HORIZON_DTYPE, TWILIGHT_DEPTHS_DEG, Culmination, DayWithoutCrossing, HorizonCrossing, Place, Twilight,
+    culminations, risings, risings_and_settings, settings, twilights,
+)
+from .phases import Lunation, Season, lunations, seasons  # noqa: E402
+
+__all__ += [
+    "Place", "risings", "settings", "risings_and_settings", "culminations",
+    "HorizonCrossing", "DayWithoutCrossing", "Culmination", "HORIZON_DTYPE",
+    "twilights", "Twilight", "TWILIGHT_DEPTHS_DEG", "lunations", "Lunation", "seasons", "Season",
+]

@@ -90,6 +90,10 @@ def naif_id(body: Body) -> int:
     raise TypeError(f"a body is a name or a NAIF code, not {type(body).__name__}")
 
 
+def _body_name(code: int) -> str:
+    return NAIF_NAMES.get(code, f"NAIF {code}")
+
+
 @dataclass(frozen=True)
 class Segment:
     """One SPK segment of the kernel: target relative to center, over [start_jd, end_jd] TDB."""
@@ -325,7 +329,8 @@ class Ephemeris:
             raise ValueError(f"target and center are the same body (NAIF {t_code})")
         links = [(sign, [self._load(s) for s in self._links[seg.target]])
                  for sign, part in ((1.0, t_chain), (-1.0, c_chain)) for seg in part]
-        chain = _kelda_native_ext.SegmentChainEvaluator(links)
+        label = f"{_body_name(t_code)} relative to {_body_name(c_code)}, {os.path.basename(self._path)}"
+        chain = _kelda_native_ext.SegmentChainEvaluator(links, label=label)
         with self._lock:
             return self._chains.setdefault(key, chain)
 
@@ -437,7 +442,8 @@ class Ephemeris:
         native = self._apparent_native  # set once; reading a reference needs no lock
         if native is None:
             public, bodies = self._route_choices()
-            native = _kelda_native_ext.ApparentOfDate(self.planetary_evaluator(), public, bodies, APPARENT_DTYPE)
+            native = _kelda_native_ext.ApparentOfDate(self.planetary_evaluator(), public, bodies, APPARENT_DTYPE,
+                                                      label=f"apparent places, {os.path.basename(self._path)}")
             with self._lock:
                 self._apparent_native = native
         return native
@@ -448,6 +454,10 @@ class Ephemeris:
 
         ``bodies``: names among Sun, Moon, Mercury, Venus, Mars, Jupiter,
         Saturn, Uranus, Neptune and Pluto (any case); all ten by default.
+        Other bodies of the kernels by name ("Chiron", "Ceres", "mars
+        barycenter", a NAIF code as text) get rows from the same apparent
+        place, computed by ``kelda_native.apparent_evaluator`` (the name
+        column then widens to fit them).
         ``when``: a timezone-aware datetime, or a Julian day with ``scale``,
         or an array of Julian days with ``scale`` (computed natively in one
         call, the lock released; the result then has the array's shape in
@@ -474,15 +484,20 @@ class Ephemeris:
             bodies, when = None, cast("When", bodies)  # eph.apparent(datetime): not a list of names
         if when is None:
             raise TypeError(f"apparent() needs when: {WHEN_ACCEPTED}")
-        names = PLANETS if bodies is None else [_planet_name(b) for b in _as_list(bodies)]
+        wanted: list[tuple[str, int | None]] = [(name, None) for name in PLANETS] if bodies is None else [
+            self._apparent_body(b) for b in _as_list(bodies)]
+        names = [name for name, _ in wanted]
         # A TT Julian day needs no conversion (numpy's float64 is a float too).
         tt = float(when) if scale == "tt" and isinstance(when, float) else jd_tt(when, scale)
         native = self._apparent_native or self._apparent_of_date()
-        if isinstance(tt, float):
-            table = native.table(names, tt, SPEED_STEP_DAYS)
+        if all(code is None for _, code in wanted):
+            if isinstance(tt, float):
+                table = native.table(names, tt, SPEED_STEP_DAYS)
+            else:
+                flat = np.ascontiguousarray(tt, dtype=float).ravel()
+                table = native.table_many(names, flat, SPEED_STEP_DAYS).reshape(np.shape(tt) + (len(names),))
         else:
-            flat = np.ascontiguousarray(tt, dtype=float).ravel()
-            table = native.table_many(names, flat, SPEED_STEP_DAYS).reshape(np.shape(tt) + (len(names),))
+            table = self._apparent_mixed(wanted, tt, native)
         if not (isinstance(zodiac, str) and zodiac == "tropical"):
             offset, rate = sidereal_offset(zodiac, np.asarray(tt, dtype=float))
             lon = np.mod(table["lon_deg"] - offset[..., None], 360.0)
@@ -490,16 +505,72 @@ class Ephemeris:
             table["lon_speed_deg_per_day"] -= rate[..., None]
         return table
 
+    def _apparent_body(self, body: object) -> tuple[str, int | None]:
+        """A row's name, and the NAIF code of a body outside the planetary table (None inside it)."""
+        if isinstance(body, str):
+            name = _PLANET_KEYS.get(body.strip().lower())
+            if name is not None:
+                return name, None
+            try:
+                code: int | None = self.resolve(body)
+            except (ValueError, TypeError):
+                code = None
+            if code is not None and code not in (0, 3, 399):
+                key = " ".join(body.lower().replace("_", " ").split())
+                return (key.title() if key in MINOR_BODIES else body.strip()), code
+        raise ValueError(f"apparent() computes {', '.join(PLANETS)} and the kernels' other bodies by name"
+                         f" (Chiron, Ceres ...), seen from the Earth; not {body!r}")
+
+    def _apparent_mixed(self, wanted: list[tuple[str, int | None]], tt: float | npt.NDArray[np.float64],
+                        native: _kelda_native_ext.ApparentOfDate) -> npt.NDArray[np.void]:
+        """The table with rows of bodies outside the planetary evaluator's ten."""
+        from .search import apparent_evaluator  # the searches' apparent place; search sits above this module
+
+        flat = np.atleast_1d(np.ascontiguousarray(tt, dtype=float)).ravel()
+        width = max(7, *(len(name) for name, _ in wanted))
+        out = np.zeros((flat.size, len(wanted)), dtype=_apparent_dtype(width))
+        planets = [(k, name) for k, (name, code) in enumerate(wanted) if code is None]
+        if planets:
+            rows = native.table_many([name for _, name in planets], flat, SPEED_STEP_DAYS).reshape(
+                flat.size, len(planets))
+            for j, (k, _) in enumerate(planets):
+                for field in ("name", *_APPARENT_FIELDS):
+                    out[field][:, k] = rows[field][:, j]
+        for k, (name, code) in enumerate(wanted):
+            if code is None:
+                continue
+            states = _kelda_native_ext.evaluate_states(apparent_evaluator(self, code), flat)
+            x, y, z, vx, vy = states[:, 0], states[:, 1], states[:, 2], states[:, 3], states[:, 4]
+            dist = np.sqrt(x * x + y * y + z * z)
+            lon = np.mod(np.degrees(np.arctan2(y, x)), 360.0)
+            speed = np.degrees((x * vy - y * vx) / (x * x + y * y))
+            out["name"][:, k] = name
+            out["lon_deg"][:, k] = np.where(lon >= 360.0, 0.0, lon)
+            out["lat_deg"][:, k] = np.degrees(np.arcsin(z / dist))
+            out["dist_km"][:, k] = dist
+            out["dist_au"][:, k] = dist / AU_KM
+            out["lon_speed_deg_per_day"][:, k] = speed
+            out["retrograde"][:, k] = speed < 0.0
+        if isinstance(tt, float):
+            return out.reshape(len(wanted))
+        return out.reshape(np.shape(tt) + (len(wanted),))
+
 
 # Half the interval over which the bodies' first-order motion gives the speed. The
 # difference's error grows as its square (3e-9 degree per day for the Moon here, whose
 # direction turns fastest) and its rounding as its inverse (a few 1e-10).
 SPEED_STEP_DAYS = 1e-4
 PLANETS = ["Sun", "Moon", "Mercury", "Venus", "Mars", "Jupiter", "Saturn", "Uranus", "Neptune", "Pluto"]
-APPARENT_DTYPE = np.dtype([
-    ("name", "U7"), ("lon_deg", "f8"), ("lat_deg", "f8"), ("dist_au", "f8"), ("dist_km", "f8"),
-    ("lon_speed_deg_per_day", "f8"), ("retrograde", "?"),
-])
+_APPARENT_FIELDS = ("lon_deg", "lat_deg", "dist_au", "dist_km", "lon_speed_deg_per_day", "retrograde")
+
+
+def _apparent_dtype(name_width: int) -> np.dtype[np.void]:
+    """The apparent-place table's record, with room for names of name_width characters."""
+    return np.dtype([("name", f"U{name_width}"), ("lon_deg", "f8"), ("lat_deg", "f8"), ("dist_au", "f8"),
+                     ("dist_km", "f8"), ("lon_speed_deg_per_day", "f8"), ("retrograde", "?")])
+
+
+APPARENT_DTYPE = _apparent_dtype(7)
 
 # (target, centre) of the planetary evaluator's fourteen public routes, in their fixed order
 # (NAIF codes; the tests and benchmarks build their routes from this table too).
@@ -512,14 +583,6 @@ BODY_CHAINS: dict[str, list[tuple[int, int]]] = {
     "Pluto": [(9, 0)],
 }
 _PLANET_KEYS = {name.lower(): name for name in PLANETS}
-
-
-def _planet_name(body: object) -> str:
-    if isinstance(body, str):
-        name = _PLANET_KEYS.get(body.strip().lower())
-        if name is not None:
-            return name
-    raise ValueError(f"apparent() computes {', '.join(PLANETS)}; not {body!r}")
 
 
 def _listed(value: object) -> list[object]:

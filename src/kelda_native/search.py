@@ -147,12 +147,15 @@ def apparent_evaluator(ephem: Any, body: str | int, *, observer: str | int = "ea
     """
     ensure_ready()
     target = _barycentric(ephem, body)
-    deflectors = []
-    if (body.lower() if isinstance(body, str) else body) not in _NO_DEFLECTION:
-        deflectors = [(_barycentric(ephem, 10), _ext.SUN_DEFLECTION_KM),
-                      (_barycentric(ephem, 5), _ext.JUPITER_DEFLECTION_KM),
-                      (_barycentric(ephem, 6), _ext.SATURN_DEFLECTION_KM)]
-    return _ext.ApparentEvaluator(target, _barycentric(ephem, observer), deflectors, with_velocity, axes=axes)
+    bending = [] if (body.lower() if isinstance(body, str) else body) in _NO_DEFLECTION else deflectors(ephem)
+    return _ext.ApparentEvaluator(target, _barycentric(ephem, observer), bending, with_velocity, axes=axes)
+
+
+def deflectors(ephem: Any) -> list[tuple[Any, float]]:
+    """The bodies whose gravity bends the light in the apparent place: (barycentric evaluator, 2GM/c^2 km) pairs."""
+    return [(_barycentric(ephem, 10), _ext.SUN_DEFLECTION_KM),
+            (_barycentric(ephem, 5), _ext.JUPITER_DEFLECTION_KM),
+            (_barycentric(ephem, 6), _ext.SATURN_DEFLECTION_KM)]
 
 
 def _origin() -> Any:

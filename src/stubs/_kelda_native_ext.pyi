@@ -2,8 +2,7 @@
 Native additions of the kelda_native package
 
 SUN_DEFLECTION_KM, JUPITER_DEFLECTION_KM and SATURN_DEFLECTION_KM are the bodies' 2GM/c^2 in
-km, the coefficients of ApparentEvaluator's deflectors. The other upper-case names are the
-core's shared constants, in the units their names give (kelda_native.constants documents each).
+km, the coefficients of ApparentEvaluator's deflectors.
 """
 from __future__ import annotations
 import _kelda_native
@@ -12,7 +11,7 @@ import numpy
 import numpy.typing
 import os
 import typing
-__all__: list[str] = ['AU_KM', 'ApparentEvaluator', 'ApparentOfDate', 'DAYS_PER_JULIAN_CENTURY', 'DAYS_PER_JULIAN_YEAR', 'EARTH_POLAR_RADIUS_KM', 'EARTH_RADIUS_KM', 'J2000_JD', 'JUPITER_DEFLECTION_KM', 'LIGHT_KM_PER_DAY', 'MOON_RADIUS_KM', 'SATURN_DEFLECTION_KM', 'SECONDS_PER_DAY', 'SUN_DEFLECTION_KM', 'SUN_RADIUS_KM', 'SegmentChainEvaluator', 'TT_MINUS_TAI_S', 'bias_precession_matrices', 'earth_shadow', 'evaluate_states', 'load_spk_difference_segment', 'lunar_mean_elements', 'mean_obliquities', 'nutation_and_obliquity', 'nutation_matrices', 'nutation_with_rates', 'serving_segment', 'true_frames']
+__all__: list[str] = ['ApparentEvaluator', 'ApparentOfDate', 'EpochShiftEvaluator', 'HorizonTrack', 'JUPITER_DEFLECTION_KM', 'SATURN_DEFLECTION_KM', 'SUN_DEFLECTION_KM', 'SegmentChainEvaluator', 'bias_precession_matrices', 'evaluate_states', 'load_spk_difference_segment', 'lunar_mean_elements', 'mean_obliquities', 'nutation_and_obliquity', 'nutation_matrices', 'nutation_with_rates', 'serving_segment', 'true_frames']
 class ApparentOfDate:
     """
     Apparent geocentric positions of a NativePlanetaryEvaluator's bodies in the true ecliptic and equinox of date.
@@ -23,7 +22,7 @@ class ApparentOfDate:
     are of row_dtype (fields name, lon_deg, lat_deg, dist_au, dist_km,
     lon_speed_deg_per_day, retrograde).
     """
-    def __init__(self, evaluator: _kelda_native.NativePlanetaryEvaluator, public_specs: collections.abc.Iterable[typing.Any], body_specs: dict[typing.Any, typing.Any], row_dtype: numpy.dtype[typing.Any]) -> None:
+    def __init__(self, evaluator: _kelda_native.NativePlanetaryEvaluator, public_specs: collections.abc.Iterable[typing.Any], body_specs: dict[typing.Any, typing.Any], row_dtype: numpy.dtype[typing.Any], *, label: str = '') -> None:
         """
         Bind the planetary evaluator to the segment routes of its kernel; the routes' segments are
         loaded now.
@@ -38,6 +37,8 @@ class ApparentOfDate:
             of a body's list) is the list of their keys in file order instead of one key; each
             evaluation uses the last of them that covers its epoch, as NAIF readers do.
             row_dtype: the numpy structured dtype of the rows (kelda_native.APPARENT_DTYPE).
+            label: what the places come from, for example "apparent places, de421.bsp": the note of
+                a coverage failure names it with the epoch and the routes' coverage.
         
         Raises:
             ValueError: evaluator is None, a segment key is not three integers, or a route lists
@@ -63,7 +64,8 @@ class ApparentOfDate:
         
         Raises:
             ValueError: step_days is not finite and positive, or the epoch is not finite or
-                outside the kernel's coverage.
+                outside the kernel's coverage (the note names the label, the epoch as a date
+                and the routes' coverage).
             RuntimeError: a body is unknown, or the nutation series is not registered.
         """
     def table_many(self, bodies: collections.abc.Sequence[str], jd_tt: typing.Annotated[numpy.typing.ArrayLike, numpy.float64], step_days: typing.SupportsFloat | typing.SupportsIndex) -> numpy.ndarray:
@@ -89,13 +91,15 @@ class SegmentChainEvaluator(_kelda_native.IEvaluator):
     adds (sign +1) or subtracts (sign -1) the state of one target relative to its centre;
     at an epoch a link uses the last of its segments that covers it.
     """
-    def __init__(self, links: collections.abc.Sequence[tuple[typing.SupportsFloat | typing.SupportsIndex, collections.abc.Sequence[_kelda_native.SpkSegmentEvaluator]]]) -> None:
+    def __init__(self, links: collections.abc.Sequence[tuple[typing.SupportsFloat | typing.SupportsIndex, collections.abc.Sequence[_kelda_native.SpkSegmentEvaluator]]], *, label: str = '') -> None:
         """
         Chain SPK segments into one evaluator.
         
         Args:
             links: a list of (sign, [SpkSegmentEvaluator, ...]) with sign +1.0 or -1.0; the
                 segments of a link are one target and centre in file order.
+            label: what the chain gives, for example "moon relative to earth, de421.bsp": the
+                note of a coverage failure names it with the epoch and the coverage.
         
         Raises:
             ValueError: a sign is not +1 or -1, or a link has no segments or a None segment.
@@ -112,12 +116,18 @@ class SegmentChainEvaluator(_kelda_native.IEvaluator):
         
         Raises:
             ValueError: epochs has more than one dimension, an epoch is not finite, or no
-                segment of a link covers it.
+                segment of a link covers it (the note names the label, the epoch as a date and
+                the link's coverage).
         """
     @property
     def end_jd(self) -> float:
         """
         Last epoch every link covers, Julian day TDB.
+        """
+    @property
+    def label(self) -> str:
+        """
+        What the chain gives, as built.
         """
     @property
     def start_jd(self) -> float:
@@ -168,6 +178,87 @@ class ApparentEvaluator(_kelda_native.IEvaluator):
         """
         Whether the state carries the apparent velocity.
         """
+class HorizonTrack:
+    """
+    A body's apparent geocentric place tabulated over a span, for risings, settings and meridian
+    transits at any number of sites.
+    
+    Built from an ApparentEvaluator of the body seen from the Earth's barycentric state (TT
+    epochs, axes="gcrs"): the light-time-corrected, deflected place and the velocities that
+    aberrate it are tabulated every ``body_step_days``, the IAU 2006/2000A frame of date, the
+    nutation and Delta T every half day, and four-point interpolation fills the rest.
+    """
+    @staticmethod
+    def frame_nodes(start_tt: typing.SupportsFloat | typing.SupportsIndex, end_tt: typing.SupportsFloat | typing.SupportsIndex) -> numpy.typing.NDArray[numpy.float64]:
+        """
+        The TT Julian days at which the track needs Delta T for the span [start_tt, end_tt].
+        """
+    def __init__(self, body: ApparentEvaluator, start_tt: typing.SupportsFloat | typing.SupportsIndex, end_tt: typing.SupportsFloat | typing.SupportsIndex, body_step_days: typing.SupportsFloat | typing.SupportsIndex, delta_t_s: typing.Annotated[numpy.typing.ArrayLike, numpy.float64]) -> None:
+        """
+        Tabulate body over [start_tt, end_tt] (TT Julian days).
+        
+        Args:
+            body: ApparentEvaluator of the body seen from the Earth (barycentric observer), axes="gcrs".
+            start_tt, end_tt: the span, TT Julian days (a margin of days is tabulated beyond each end).
+            body_step_days: the node step of the body's place, days (2 hours suit the Moon).
+            delta_t_s: Delta T = TT - UT1 in seconds at each epoch of frame_nodes(start_tt, end_tt).
+        
+        Raises:
+            ValueError: a non-finite or reversed span, a step that is not positive, or a Delta T
+                array that is not finite or not one value per frame node.
+        """
+    def events(self, sites: typing.Annotated[numpy.typing.ArrayLike, numpy.float64], start_tt: typing.SupportsFloat | typing.SupportsIndex, end_tt: typing.SupportsFloat | typing.SupportsIndex, altitude_deg: typing.SupportsFloat | typing.SupportsIndex, limb_radius_km: typing.SupportsFloat | typing.SupportsIndex = 0.0, crossings: bool = True, culminations: bool = False) -> dict[typing.Any, typing.Any]:
+        """
+        Risings, settings, days without either, and meridian transits at each site, in [start_tt, end_tt).
+        
+        Args:
+            sites: array (n, 3) of geodetic latitude (degrees, [-90, 90]), east longitude (degrees)
+                and elevation above the WGS-84 ellipsoid (m); a fourth column, when given, is added
+                to each site's horizon altitude (degrees; the dip of its horizon, say).
+            start_tt, end_tt: TT Julian days inside the track's span.
+            altitude_deg: the horizon: the geometric altitude (degrees) of the centre at a crossing,
+                refraction and dip already subtracted.
+            limb_radius_km: when positive, the upper limb of a body of that radius meets the horizon.
+            crossings: report risings, settings and days without a crossing.
+            culminations: report upper and lower meridian transits.
+        
+        Returns a dict of equal-length numpy arrays: site (index into sites), kind (0 rising,
+        1 setting, 2 upper transit, 3 lower transit, 4 always up, 5 always down: a day from one
+        lower transit to the next without a crossing, dated at its upper transit), jd_tt, jd_ut1,
+        altitude_deg (geometric, of the centre), azimuth_deg and distance_km. Each site's events are
+        in time order, the sites in their order. The sites are shared among OpenMP threads with
+        the lock released; Ctrl-C stops the call.
+        
+        Raises:
+            ValueError: sites of the wrong shape or out of range (naming the site), a span outside
+                the track, or a horizon that is not finite.
+        """
+    def observe(self, jd_tt: typing.SupportsFloat | typing.SupportsIndex, latitude_deg: typing.SupportsFloat | typing.SupportsIndex, longitude_deg: typing.SupportsFloat | typing.SupportsIndex, elevation_m: typing.SupportsFloat | typing.SupportsIndex = 0.0) -> tuple[float, float, float, float, float]:
+        """
+        The apparent topocentric place at TT Julian day jd_tt from a site at geodetic latitude_deg
+        (north positive), longitude_deg (east positive) and elevation_m above the WGS-84 ellipsoid:
+        (altitude_deg (geometric, no refraction), azimuth_deg (from north through east),
+        hour_angle_deg (-180, 180], distance_km, jd_ut1).
+        """
+    @property
+    def end_tt(self) -> float:
+        """
+        End of the span, TT Julian day.
+        """
+    @property
+    def start_tt(self) -> float:
+        """
+        Start of the span, TT Julian day.
+        """
+class EpochShiftEvaluator(_kelda_native.IEvaluator):
+    """
+    A source evaluator read at epoch + shift_days: a catalogue star moved forward by its own light
+    time, so that an apparent place's light-time correction lands back on the catalogue's epoch.
+    """
+    def __init__(self, source: _kelda_native.IEvaluator, shift_days: typing.SupportsFloat | typing.SupportsIndex) -> None:
+        """
+        Raises ValueError when source is None or shift_days is not finite.
+        """
 def bias_precession_matrices(jd_tt: typing.Annotated[numpy.typing.ArrayLike, numpy.float64]) -> numpy.typing.NDArray[numpy.float64]:
     """
     GCRS to the mean equator and equinox of date (IAU 2006 bias-precession).
@@ -183,25 +274,6 @@ def bias_precession_matrices(jd_tt: typing.Annotated[numpy.typing.ArrayLike, num
     
     Raises:
         TypeError: jd_tt cannot be read as an array of floats.
-    """
-def earth_shadow(sun_km: typing.Annotated[collections.abc.Sequence[typing.SupportsFloat | typing.SupportsIndex], "FixedSize(3)"], moon_km: typing.Annotated[collections.abc.Sequence[typing.SupportsFloat | typing.SupportsIndex], "FixedSize(3)"], r_sun_km: typing.SupportsFloat | typing.SupportsIndex, r_moon_km: typing.SupportsFloat | typing.SupportsIndex, r_earth_km: typing.SupportsFloat | typing.SupportsIndex) -> tuple[float, float, float]:
-    """
-    The Earth's shadow at the Moon, as the lunar eclipse search sees it.
-    
-    Args:
-        sun_km: the Sun's geocentric position [x, y, z], km.
-        moon_km: the Moon's geocentric position [x, y, z], km, in the same axes.
-        r_sun_km, r_moon_km, r_earth_km: the radii, km.
-    
-    Returns:
-        (penumbra_deg, umbra_deg, moon_deg): the angular radii, seen from the
-        Earth's centre, of the penumbra and the umbra (the Earth's parallax
-        enlarged by one per cent after Danjon) and of the Moon, degrees. The
-        search's contacts lie where the Moon's centre is penumbra_deg + moon_deg
-        from the antisolar point.
-    
-    Raises:
-        TypeError: a position is not a sequence of three floats.
     """
 def evaluate_states(evaluator: _kelda_native.IEvaluator, epochs: typing.Annotated[numpy.typing.ArrayLike, numpy.float64]) -> numpy.typing.NDArray[numpy.float64]:
     """
@@ -373,17 +445,6 @@ def true_frames(jd_tt: typing.Annotated[numpy.typing.ArrayLike, numpy.float64]) 
         TypeError: jd_tt cannot be read as an array of floats.
         RuntimeError: the nutation series is not registered.
     """
-AU_KM: float = 149597870.7
-DAYS_PER_JULIAN_CENTURY: float = 36525.0
-DAYS_PER_JULIAN_YEAR: float = 365.25
-EARTH_POLAR_RADIUS_KM: float = 6356.752314245179
-EARTH_RADIUS_KM: float = 6378.137
-J2000_JD: float = 2451545.0
 JUPITER_DEFLECTION_KM: float = 0.00282
-LIGHT_KM_PER_DAY: float = 25902068371.199997
-MOON_RADIUS_KM: float = 1737.4
 SATURN_DEFLECTION_KM: float = 0.000838
-SECONDS_PER_DAY: float = 86400.0
 SUN_DEFLECTION_KM: float = 2.95325008
-SUN_RADIUS_KM: float = 695700.0
-TT_MINUS_TAI_S: float = 32.184

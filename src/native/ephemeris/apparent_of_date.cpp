@@ -95,8 +95,7 @@ ApparentOfDateEvaluator::Geometry ApparentOfDateEvaluator::geometry(double epoch
     return g;
 }
 
-Vec3 ApparentOfDateEvaluator::bent_and_aberrated(const Vec3& p, const Vec3& observer_velocity,
-                                                 const std::vector<Vec3>& deflector_q) const {
+Vec3 ApparentOfDateEvaluator::bent(const Vec3& p, const std::vector<Vec3>& deflector_q) const {
     const double d = p.norm();
     if (d < kShortestVectorKm) return p;
     Vec3 u = p / d;
@@ -104,12 +103,23 @@ Vec3 ApparentOfDateEvaluator::bent_and_aberrated(const Vec3& p, const Vec3& obse
         if (deflectors_[k].body == target_) continue;
         u = deflect(u, d, deflector_q[k], deflectors_[k].coefficient_km);
     }
-    return apply_aberration_velocity(d * u, observer_velocity);
+    return d * u;
+}
+
+Vec3 ApparentOfDateEvaluator::bent_and_aberrated(const Vec3& p, const Vec3& observer_velocity,
+                                                 const std::vector<Vec3>& deflector_q) const {
+    if (p.norm() < kShortestVectorKm) return p;
+    return apply_aberration_velocity(bent(p, deflector_q), observer_velocity);
 }
 
 Vec3 ApparentOfDateEvaluator::apparent_gcrs(double epoch) const {
     const Geometry g = geometry(epoch, false);
     return bent_and_aberrated(g.p, g.v, g.deflector_q);
+}
+
+ApparentParts ApparentOfDateEvaluator::apparent_parts(double epoch) const {
+    const Geometry g = geometry(epoch, false);
+    return {bent(g.p, g.deflector_q), g.v, g.w};
 }
 
 Mat3 ecliptic_of_date_matrix(double jd_tt) {

@@ -70,6 +70,15 @@ enum class ApparentAxes {
     gcrs,              // the inputs' ICRF axes
 };
 
+// The apparent place before aberration, with the velocities that aberrate it:
+// what an observer displaced from the one the evaluator was built for (a site
+// on the Earth rather than the geocentre) needs to finish the place itself.
+struct ApparentParts {
+    Vec3 deflected;          // light-time-corrected, deflected observer-to-target vector, km, GCRS axes
+    Vec3 observer_velocity;  // barycentric, km/day
+    Vec3 target_velocity;    // barycentric at the retarded epoch, km/day
+};
+
 struct Deflector {
     EvaluatorPtr body;          // barycentric state, same axes, units and time scale as the observer
     double coefficient_km = 0;  // 2GM/c^2
@@ -91,6 +100,9 @@ public:
     Vec3 apparent_gcrs(double epoch) const;
     // The same in the true ecliptic and equinox of epoch (step 4).
     Vec3 apparent_of_date(double epoch) const;
+    // Steps 1-2 and the velocities of step 3 (GCRS axes), for an observer
+    // displaced from this one to finish the place itself.
+    ApparentParts apparent_parts(double epoch) const;
     // apparent_of_date or apparent_gcrs, as the axes chosen.
     Vec3 apparent(double epoch) const;
 
@@ -100,6 +112,7 @@ protected:
 private:
     struct Geometry;
     Geometry geometry(double epoch, bool with_rates) const;
+    Vec3 bent(const Vec3& p, const std::vector<Vec3>& deflector_q) const;
     Vec3 bent_and_aberrated(const Vec3& p, const Vec3& observer_velocity, const std::vector<Vec3>& deflector_q) const;
 
     EvaluatorPtr target_;

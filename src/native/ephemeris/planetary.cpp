@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "native/constants/constants.hpp"
@@ -327,6 +328,26 @@ void require_public_route_count(const Routes& routes) {
 }
 
 }  // namespace
+
+std::pair<double, double> planetary_routes_coverage(const ResolvedPlanetaryRoutes& routes) {
+    double lo = -std::numeric_limits<double>::infinity();
+    double hi = std::numeric_limits<double>::infinity();
+    const auto narrow = [&](const SegmentChoices& choices) {
+        double first = std::numeric_limits<double>::infinity();
+        double last = -std::numeric_limits<double>::infinity();
+        for (const SpkSegment* segment : choices) {
+            first = std::min(first, segment->start_jd);
+            last = std::max(last, segment->end_jd);
+        }
+        lo = std::max(lo, first);
+        hi = std::min(hi, last);
+    };
+    for (const SegmentChoices& choices : routes.publics) narrow(choices);
+    for (const auto& [name, links] : routes.bodies) {
+        for (const SegmentChoices& choices : links) narrow(choices);
+    }
+    return {lo, hi};
+}
 
 NativePlanetaryEvaluator::NativePlanetaryEvaluator(std::shared_ptr<SpkKernelHandle> handle)
     : handle_(std::move(handle)) {

@@ -69,6 +69,11 @@ struct ApparentCoordinates {
 // The segments of one call's routes, looked up once.
 struct ResolvedPlanetaryRoutes;
 
+// The span (Julian days TDB) over which every route and link of prepared
+// routes has some segment: the first segment's start to the last segment's
+// end of each, intersected.
+std::pair<double, double> planetary_routes_coverage(const ResolvedPlanetaryRoutes& routes);
+
 class NativePlanetaryEvaluator {
 public:
     // A null handle is "NativePlanetaryEvaluator requires a live NativeSpkKernelHandle".

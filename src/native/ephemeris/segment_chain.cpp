@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <limits>
 #include <stdexcept>
 #include <utility>
@@ -9,6 +10,7 @@
 #include "native/constants/messages.hpp"
 #include "native/ephemeris/segment_choice.hpp"
 #include "native/runtime/interrupt.hpp"
+#include "native/runtime/noted_error.hpp"
 #include "native/time/calendar.hpp"
 
 namespace kelda::native {
@@ -19,7 +21,23 @@ constexpr std::size_t kInterruptStride = 65536;
 
 }  // namespace
 
-SegmentChainEvaluator::SegmentChainEvaluator(std::vector<SegmentLink> links) : links_(std::move(links)) {
+namespace {
+
+// The coverage of a link: from its first segment's start to its last segment's end.
+std::pair<double, double> link_coverage(const SegmentLink& link) {
+    double lo = link.segments.front()->start_jd();
+    double hi = link.segments.front()->end_jd();
+    for (const SpkSegmentEvaluatorPtr& segment : link.segments) {
+        lo = std::min(lo, segment->start_jd());
+        hi = std::max(hi, segment->end_jd());
+    }
+    return {lo, hi};
+}
+
+}  // namespace
+
+SegmentChainEvaluator::SegmentChainEvaluator(std::vector<SegmentLink> links, std::string label)
+    : links_(std::move(links)), label_(std::move(label)) {
     start_jd_ = -std::numeric_limits<double>::infinity();
     end_jd_ = std::numeric_limits<double>::infinity();
     for (const SegmentLink& link : links_) {
@@ -45,7 +63,9 @@ void SegmentChainEvaluator::add_state(double epoch, double* out) const {
             return std::pair{link.segments[i]->start_jd(), link.segments[i]->end_jd()};
         });
         if (index == link.segments.size()) {
-            throw std::invalid_argument("SegmentChainEvaluator epoch is outside segment coverage");
+            const auto [lo, hi] = link_coverage(link);
+            throw NotedInvalidArgument("SegmentChainEvaluator epoch is outside segment coverage",
+                                       coverage_note(label_, epoch, "TDB", lo, hi));
         }
         const SpkSegmentEvaluator* chosen = link.segments[index].get();
         const StateVector s = chosen->position_and_velocity(epoch);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "native/ephemeris/evaluator.hpp"
@@ -25,8 +26,12 @@ class SegmentChainEvaluator final : public IEvaluator {
 public:
     // std::invalid_argument "SegmentChainEvaluator requires segments in every
     // link" for a link without segments or with an empty segment, and
-    // "SegmentChainEvaluator link sign must be +1 or -1" otherwise.
-    explicit SegmentChainEvaluator(std::vector<SegmentLink> links);
+    // "SegmentChainEvaluator link sign must be +1 or -1" otherwise. label
+    // names what the chain gives ("moon relative to earth, de421.bsp") in the
+    // note of its coverage failures.
+    explicit SegmentChainEvaluator(std::vector<SegmentLink> links, std::string label = {});
+
+    const std::string& label() const { return label_; }
 
     // Coverage common to every link (Julian days TDB): the epochs at which
     // each link has some segment. Links with gaps may still fail inside it.
@@ -38,6 +43,10 @@ public:
     // with "native evaluator epoch must be finite" or "SegmentChainEvaluator
     // epoch is outside segment coverage" at the first bad epoch; the states
     // before it are written. Polls for interrupts every 65536 epochs.
+    //
+    // The coverage failure is a NotedInvalidArgument whose note names the
+    // label, the epoch (Julian day TDB and date) and the coverage of the
+    // link that has no segment there.
     void states(const double* epochs, std::size_t count, double* out) const;
 
 protected:
@@ -47,6 +56,7 @@ private:
     void add_state(double epoch, double* out) const;
 
     std::vector<SegmentLink> links_;
+    std::string label_;
     double start_jd_ = 0.0;
     double end_jd_ = 0.0;
 };

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <utility>
 
 namespace kelda::native {
@@ -24,5 +25,14 @@ std::size_t serving_segment_index(std::size_t count, double epoch, Coverage&& co
     }
     return count;
 }
+
+// The note of a failure for want of coverage: "moon relative to earth,
+// de421.bsp; epoch: JD 2600000.5 TDB = 2406-06-17 00:00:00; coverage: JD
+// 2414992.5 to 2524624.5 TDB = 1899-12-04 00:00:00 to 2200-02-01 00:00:00".
+// label (what was asked for) may be empty; scale names the epoch's time
+// scale; the coverage is in TDB. Julian days are written in the shortest
+// digits that read back as the same double.
+std::string coverage_note(const std::string& label, double epoch, const char* scale, double start_jd,
+                          double end_jd);
 
 }  // namespace kelda::native

@@ -42,9 +42,20 @@ inline constexpr const char* kFindExtremaScanError =
 // max_iter <= 0). Throws std::runtime_error "brent_root: root not bracketed"
 // when f(a)*f(b) > 0.
 template <class F>
+double brent_root_bracketed(F f, double a, double b, double fa0, double fb0, double tol,
+                            int max_iter = kBrentIterations);
+
+template <class F>
 double brent_root(F f, double a, double b, double tol, int max_iter = kBrentIterations) {
     const double fa0 = f(a);
     const double fb0 = f(b);
+    return brent_root_bracketed(std::move(f), a, b, fa0, fb0, tol, max_iter);
+}
+
+// brent_root with f(a) and f(b) already known (fa0 and fb0): a scan that
+// sampled the ends spares two evaluations.
+template <class F>
+double brent_root_bracketed(F f, double a, double b, double fa0, double fb0, double tol, int max_iter) {
     if (fa0 * fb0 > 0.0) throw std::runtime_error("brent_root: root not bracketed");
 
     // best estimate (b_) and contrapoint (a_); ties keep b as the estimate

@@ -1,6 +1,7 @@
 #include "native/time/calendar.hpp"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <stdexcept>
 
@@ -42,6 +43,24 @@ CalendarDate calendar_from_jd(double jd) {
     const std::int64_t month = e <= 13 ? e - 1 : e - 13;
     const std::int64_t year = c - 4716 + (month <= 2 ? 1 : 0);
     return {static_cast<int>(year), static_cast<int>(month), static_cast<int>(day), 24.0 * f};
+}
+
+std::string calendar_text(double jd) {
+    if (!(std::fabs(jd) <= kCalendarJdLimit)) return {};
+    // Whole seconds from the midnight that starts the Julian day's civil day
+    // (counted in 64 bits), so that 23:59:59.7 reads as the next day's 00:00:00.
+    const auto total = static_cast<std::int64_t>(std::llround((jd + 0.5) * kSecondsPerDay));
+    std::int64_t days = total / 86400;
+    std::int64_t second = total % 86400;
+    if (second < 0) {
+        second += 86400;
+        days -= 1;
+    }
+    const CalendarDate date = calendar_from_jd(static_cast<double>(days) - 0.5);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", date.year, date.month, date.day,
+                  static_cast<int>(second / 3600), static_cast<int>(second / 60 % 60), static_cast<int>(second % 60));
+    return text;
 }
 
 }  // namespace kelda::native

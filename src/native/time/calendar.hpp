@@ -3,6 +3,8 @@
 // one double; the time scale is named by each caller.
 #pragma once
 
+#include <string>
+
 #include "native/constants/constants.hpp"
 
 namespace kelda::native {
@@ -27,5 +29,10 @@ double julian_day(int year, int month, int day, double hour = 0.0);
 // The calendar date and hour of a Julian day (Meeus ch. 7, inverse).
 // Throws std::invalid_argument when jd is not finite or |jd| > kCalendarJdLimit.
 CalendarDate calendar_from_jd(double jd);
+
+// The Julian day as a date for people to read, "2024-05-18 06:30:00" (to the
+// nearest second, proleptic Gregorian, astronomical year numbers); the time
+// scale is the caller's to name. Empty when calendar_from_jd would refuse jd.
+std::string calendar_text(double jd);
 
 }  // namespace kelda::native

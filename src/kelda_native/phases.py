@@ -1,0 +1,258 @@
+"""Phases of the Moon and the seasons: the instants at which apparent longitudes reach set values.
+
+    >>> from datetime import datetime, timezone
+    >>> import kelda_native as kel
+    >>> eph = kel.Ephemeris("de421.bsp")                                        # doctest: +SKIP
+    >>> kel.lunations(eph, datetime(2025, 1, 1, tzinfo=timezone.utc),
+    ...               datetime(2025, 2, 1, tzinfo=timezone.utc))                # doctest: +SKIP
+
+The longitudes are the geocentric apparent ones (light time, deflection,
+aberration) in the true ecliptic and equinox of date (IAU 2006/2000A), the
+same as :func:`kelda_native.stations` and :meth:`Ephemeris.apparent`
+measure: a new moon is the instant at which the Moon's apparent longitude
+equals the Sun's, a March equinox the instant at which the Sun's apparent
+longitude is 0. The instants are TT Julian days (``jd_tt``) and UTC
+datetimes (``utc``).
+
+Each event is solved from a mean-motion prediction by a secant iteration on
+all the span's events at once (the evaluators run natively over the whole
+array): first on the longitudes in the mean ecliptic of date (the same
+apparent places, without the costly nutation series), then polished on the
+true ecliptic of date, whose difference (at most a few arcseconds in an
+elongation) one or two steps remove, to 1e-9 day.
+"""
+
+from __future__ import annotations
+
+import math
+from collections.abc import Callable
+from datetime import datetime
+from typing import TYPE_CHECKING, NamedTuple
+
+import numpy as np
+import numpy.typing as npt
+
+import _kelda_native as _kn
+import _kelda_native_ext as _ext
+
+from .search import SIGNS, Progress, _reporter, apparent_evaluator
+from .timescales import jd_tt as _jd_tt
+from .timescales import utc_datetime as _utc_datetime
+
+if TYPE_CHECKING:
+    from .ephemeris import Ephemeris
+
+__all__ = ["Lunation", "Season", "lunations", "seasons", "LUNATION_KINDS", "SEASON_KINDS"]
+
+Instant = datetime | float
+FloatArray = npt.NDArray[np.float64]
+
+LUNATION_KINDS = ("new moon", "first quarter", "full moon", "last quarter")
+SEASON_KINDS = ("march equinox", "june solstice", "september equinox", "december solstice")
+
+# Mean motions that place each event within a day or two of the true one
+# (Meeus, Astronomical Algorithms, ch. 49 and 27): a new moon near
+# JDE 2451550.09766 + 29.530588861 k; the Sun's mean longitude
+# 280.46646 + 0.98564736 d degrees, d days from J2000.
+_NEW_MOON_EPOCH = 2451550.09766
+_SYNODIC_MONTH_DAYS = 29.530588861
+_SUN_MEAN_LONGITUDE_DEG = 280.46646
+_SUN_MEAN_RATE_DEG_PER_DAY = 0.98564736
+_TROPICAL_YEAR_DAYS = 365.242189
+_J2000 = 2451545.0
+# Longitude rates (degrees per day) that start the secant iteration.
+_ELONGATION_RATE = 12.19
+_SUN_RATE = 0.9856
+# Stop when the secant's step is below this (days), and give up after this many steps.
+_TOLERANCE_DAYS = 1e-9
+_MAX_STEPS = 40
+_POLISH_DONE_DAYS = 1e-4
+# Span solved at once (days): bounds the arrays and paces the progress reports.
+_CHUNK_DAYS = 3652.5
+
+
+class Lunation(NamedTuple):
+    """A principal phase of the Moon: its apparent longitude stands 0, 90, 180 or 270 degrees east of the Sun's."""
+
+    kind: str
+    """"new moon", "first quarter", "full moon" or "last quarter"."""
+    jd_tt: float
+    """The instant, TT Julian day."""
+    utc: datetime
+    moon_longitude_deg: float
+    """The Moon's apparent ecliptic longitude of date at the instant, degrees in [0, 360)."""
+    sign: str
+    """The sign of the zodiac (tropical) that longitude lies in."""
+
+
+class Season(NamedTuple):
+    """An equinox or solstice: the Sun's apparent ecliptic longitude of date is 0, 90, 180 or 270 degrees."""
+
+    kind: str
+    """"march equinox" (longitude 0), "june solstice" (90), "september equinox" (180) or "december solstice" (270)."""
+    jd_tt: float
+    """The instant, TT Julian day."""
+    utc: datetime
+    sun_longitude_deg: float
+    """0, 90, 180 or 270."""
+
+
+def _wrap(x: FloatArray) -> FloatArray:
+    """Degrees into (-180, 180]."""
+    out: FloatArray = 180.0 - np.mod(180.0 - x, 360.0)
+    return out
+
+
+def _gcrs(evaluator: _kn.IEvaluator, jd: FloatArray) -> FloatArray:
+    """Positions (n, 3) of an evaluator at TT Julian days."""
+    return np.asarray(evaluator.evaluate_batch(jd.tolist()), dtype=np.float64).reshape(len(jd), 6)[:, :3]
+
+
+def _longitudes(evaluators: list[_kn.IEvaluator], jd: FloatArray, *, true: bool) -> list[FloatArray]:
+    """Ecliptic longitudes of date (degrees) of apparent evaluators on GCRS axes at TT Julian days:
+    in the true ecliptic and equinox of date (IAU 2006/2000A, one nutation per epoch for all the
+    evaluators), or, without ``true``, in the mean ecliptic and equinox of date (no nutation)."""
+    if len(jd) == 0:
+        return [np.zeros(0) for _ in evaluators]
+    if true:
+        matrices, obliquity = _ext.true_frames(jd)
+    else:
+        matrices, obliquity = _ext.bias_precession_matrices(jd), _ext.mean_obliquities(jd)
+    c, s = np.cos(np.radians(obliquity)), np.sin(np.radians(obliquity))
+    out = []
+    for evaluator in evaluators:
+        of_date = np.einsum("nij,nj->ni", matrices, _gcrs(evaluator, jd))
+        out.append(np.degrees(np.arctan2(of_date[:, 1] * c + of_date[:, 2] * s, of_date[:, 0])))
+    return out
+
+
+def _secant(offset: Callable[[FloatArray], FloatArray], guess: FloatArray,
+            rate: float) -> tuple[FloatArray, FloatArray]:
+    """The roots near ``guess`` of ``offset`` (degrees, wrapped), which grows at about ``rate``
+    per day, and the slopes (degrees per day) found there."""
+    t0 = np.asarray(guess, dtype=float)
+    f0 = offset(t0)
+    t1 = t0 - f0 / rate
+    slope = np.full_like(t0, rate)
+    for _ in range(_MAX_STEPS):
+        f1 = offset(t1)
+        secant = (f1 - f0) / np.where(t1 != t0, t1 - t0, 1.0)
+        usable = (t1 != t0) & (secant > 0.05 * rate)
+        slope = np.where(usable, secant, slope)
+        step = f1 / slope
+        t0, f0 = t1, f1
+        t1 = t1 - step
+        if np.all(np.abs(step) < _TOLERANCE_DAYS):
+            break
+    return t1, slope
+
+
+def _solve(fast: Callable[[FloatArray], FloatArray], exact: Callable[[FloatArray], FloatArray],
+           guess: FloatArray, rate: float) -> FloatArray:
+    """Roots of ``exact`` near ``guess``: a secant iteration on ``fast`` (which differs from it by
+    a few arcseconds, slowly), then Newton steps on ``exact`` with the slopes found. The slopes
+    differ by a part in a million, so a step below 1e-4 day leaves an error below 1e-10 day and
+    ends the polish."""
+    t, slope = _secant(fast, guess, rate)
+    for _ in range(_MAX_STEPS):
+        step = exact(t) / slope
+        t = t - step
+        if np.all(np.abs(step) < _POLISH_DONE_DAYS):
+            break
+    return t
+
+
+def _span(start: Instant, end: Instant, scale: str | None) -> tuple[float, float]:
+    a, b = float(_jd_tt(start, scale)), float(_jd_tt(end, scale))
+    if not (math.isfinite(a) and math.isfinite(b)):
+        raise ValueError("start and end must be finite instants")
+    return a, b
+
+
+def _chunked(a: float, b: float, progress: Progress, solve: Callable[[float, float], list[object]]) -> list[object]:
+    reporter = _reporter(progress, max(b - a, 0.0))
+    out: list[object] = []
+    try:
+        if reporter is not None:
+            reporter[0](0.0)
+        lo = a
+        while lo < b:
+            hi = min(b, lo + _CHUNK_DAYS)
+            out.extend(solve(lo, hi))
+            if reporter is not None:
+                reporter[0](hi - a)
+            lo = hi
+    finally:
+        if reporter is not None:
+            reporter[1]()
+    return out
+
+
+def lunations(ephem: Ephemeris, start: Instant, end: Instant, *, scale: str | None = None,
+              progress: Progress = None) -> list[Lunation]:
+    """New moons, first quarters, full moons and last quarters between ``start`` and ``end``, in time order.
+
+    ``start``, ``end``: timezone-aware datetimes, or Julian days with
+    ``scale``. A phase is the instant the Moon's apparent geocentric ecliptic
+    longitude of date stands 0, 90, 180 or 270 degrees east of the Sun's.
+    Returns :class:`Lunation` records with the Moon's longitude and sign.
+    """
+    a, b = _span(start, end, scale)
+    bodies = [apparent_evaluator(ephem, name, with_velocity=False, axes="gcrs") for name in ("moon", "sun")]
+
+    def solve(lo: float, hi: float) -> list[object]:
+        first = math.floor((lo - _NEW_MOON_EPOCH) / _SYNODIC_MONTH_DAYS) - 1
+        last = math.ceil((hi - _NEW_MOON_EPOCH) / _SYNODIC_MONTH_DAYS) + 1
+        k = np.arange(first, last + 1, dtype=float)
+        quarter = np.tile(np.arange(4, dtype=float), len(k))
+        guess = _NEW_MOON_EPOCH + _SYNODIC_MONTH_DAYS * (np.repeat(k, 4) + quarter / 4.0)
+        target = 90.0 * quarter
+
+        def elongation(t: FloatArray, true: bool) -> FloatArray:
+            moon, sun = _longitudes(bodies, t, true=true)
+            return _wrap(moon - sun - target)
+
+        roots = _solve(lambda t: elongation(t, False), lambda t: elongation(t, True), guess, _ELONGATION_RATE)
+        keep = (roots >= lo) & (roots < hi)
+        roots, phase = roots[keep], quarter[keep].astype(int)
+        order = np.argsort(roots)
+        longitude = np.mod(_longitudes(bodies[:1], roots[order], true=True)[0], 360.0)
+        return [Lunation(LUNATION_KINDS[phase[i]], float(roots[i]), _utc_datetime(float(roots[i]), "tt"),
+                         float(lon), SIGNS[int(lon // 30.0) % 12])
+                for i, lon in zip(order, longitude)]
+
+    return [r for r in _chunked(a, b, progress, solve) if isinstance(r, Lunation)]
+
+
+def seasons(ephem: Ephemeris, start: Instant, end: Instant, *, scale: str | None = None,
+            progress: Progress = None) -> list[Season]:
+    """Equinoxes and solstices between ``start`` and ``end``, in time order.
+
+    The instants at which the Sun's apparent geocentric ecliptic longitude
+    of date is 0 (March equinox), 90 (June solstice), 180 (September
+    equinox) or 270 degrees (December solstice). ``start``, ``end``:
+    timezone-aware datetimes, or Julian days with ``scale``.
+    """
+    a, b = _span(start, end, scale)
+    sun = [apparent_evaluator(ephem, "sun", with_velocity=False, axes="gcrs")]
+
+    def solve(lo: float, hi: float) -> list[object]:
+        first = math.floor((lo - _J2000) / _TROPICAL_YEAR_DAYS) - 1
+        last = math.ceil((hi - _J2000) / _TROPICAL_YEAR_DAYS) + 1
+        n = np.repeat(np.arange(first, last + 1, dtype=float), 4)
+        quarter = np.tile(np.arange(4, dtype=float), last - first + 1)
+        target = 90.0 * quarter
+        ahead = np.mod(target - _SUN_MEAN_LONGITUDE_DEG, 360.0) / _SUN_MEAN_RATE_DEG_PER_DAY
+        guess = _J2000 + _TROPICAL_YEAR_DAYS * n + ahead
+
+        def offset(t: FloatArray, true: bool) -> FloatArray:
+            return _wrap(_longitudes(sun, t, true=true)[0] - target)
+
+        roots = _solve(lambda t: offset(t, False), lambda t: offset(t, True), guess, _SUN_RATE)
+        keep = (roots >= lo) & (roots < hi)
+        roots, kind = roots[keep], quarter[keep].astype(int)
+        order = np.argsort(roots)
+        return [Season(SEASON_KINDS[kind[i]], float(roots[i]), _utc_datetime(float(roots[i]), "tt"),
+                       90.0 * float(kind[i])) for i in order]
+
+    return [r for r in _chunked(a, b, progress, solve) if isinstance(r, Season)]

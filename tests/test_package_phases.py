@@ -1,0 +1,130 @@
+"""Lunations, seasons and twilights against skyfield's apparent quantities, solved with scipy."""
+
+from datetime import datetime, timezone
+
+import pytest
+
+np = pytest.importorskip("numpy")
+pytest.importorskip("scipy")
+
+UTC = timezone.utc
+Y2000, Y2030 = datetime(2000, 1, 1, tzinfo=UTC), datetime(2030, 1, 1, tzinfo=UTC)
+SECOND = 1.0 / 86400.0
+
+
+@pytest.fixture(scope="module")
+def eph(de421_path):
+    from kelda_native.ephemeris import Ephemeris
+
+    with Ephemeris(de421_path) as ephemeris:
+        yield ephemeris
+
+
+@pytest.fixture(scope="module")
+def sky(skyfield_de421):
+    """skyfield's apparent geocentric ecliptic longitude of date (degrees) of a body at TT Julian days."""
+    from skyfield.framelib import ecliptic_frame
+
+    kernel, ts = skyfield_de421
+
+    def longitude(body, jd_tt):
+        apparent = kernel["earth"].at(ts.tt_jd(np.asarray(jd_tt))).observe(kernel[body]).apparent()
+        return apparent.frame_latlon(ecliptic_frame)[1].degrees
+
+    return kernel, ts, longitude
+
+
+def wrap(x):
+    return (np.asarray(x) + 180.0) % 360.0 - 180.0
+
+
+def solve(function, guesses):
+    from scipy.optimize import newton
+
+    roots = newton(function, np.asarray(guesses, dtype=float), x1=np.asarray(guesses) + 10 * SECOND, tol=1e-11,
+                   maxiter=50)
+    assert np.all(np.abs(roots - guesses) < 0.01)
+    return roots
+
+
+def test_lunations_2000_2030_match_skyfields_apparent_elongation(eph, sky):
+    from kelda_native import SIGNS, lunations
+
+    _, _, longitude = sky
+    found = lunations(eph, Y2000, Y2030)
+    assert len(found) == 1484  # 371 lunations, four phases each
+    kinds = [e.kind for e in found]
+    assert kinds[:4] == ["new moon", "first quarter", "full moon", "last quarter"]  # the first, 2000-01-06
+    assert all(kinds[i] != kinds[i + 1] for i in range(len(kinds) - 1))
+    jd = np.array([e.jd_tt for e in found])
+    target = np.array([{"new moon": 0, "first quarter": 90, "full moon": 180, "last quarter": 270}[k]
+                       for k in kinds], dtype=float)
+    roots = solve(lambda t: wrap(longitude("moon", t) - longitude("sun", t) - target), jd)
+    assert np.max(np.abs(jd - roots)) < 0.05 * SECOND
+    moon = np.array([e.moon_longitude_deg for e in found])
+    assert np.max(np.abs(wrap(moon - longitude("moon", jd)))) < 1e-6
+    assert all(e.sign == SIGNS[int(e.moon_longitude_deg // 30)] for e in found)
+
+
+def test_seasons_2000_2030_match_skyfields_apparent_solar_longitude(eph, sky):
+    from kelda_native import seasons
+
+    _, _, longitude = sky
+    found = seasons(eph, Y2000, Y2030)
+    assert len(found) == 120
+    assert [e.kind for e in found[:4]] == ["march equinox", "june solstice", "september equinox", "december solstice"]
+    assert found[0].utc.strftime("%Y-%m-%d %H:%M") == "2000-03-20 07:35"
+    jd = np.array([e.jd_tt for e in found])
+    target = np.array([e.sun_longitude_deg for e in found])
+    roots = solve(lambda t: wrap(longitude("sun", t) - target), jd)
+    assert np.max(np.abs(jd - roots)) < 0.05 * SECOND
+
+
+def test_lunations_and_seasons_take_julian_days_and_report_progress(eph):
+    from kelda_native import lunations, seasons
+
+    seen = []
+    by_date = lunations(eph, Y2000, datetime(2001, 1, 1, tzinfo=UTC))
+    by_jd = lunations(eph, 2451544.5, 2451910.5, scale="utc", progress=lambda done, total: seen.append(done))
+    assert by_date == by_jd and seen[0] == 0.0 and seen[-1] == pytest.approx(366.0)
+    assert seasons(eph, Y2030, Y2000) == [] and lunations(eph, Y2000, Y2000) == []
+    with pytest.raises(ValueError, match="is not finite"):
+        seasons(eph, float("nan"), 2451545.0, scale="tt")
+
+
+@pytest.mark.parametrize("kind, depth", [("civil", 6.0), ("nautical", 12.0), ("astronomical", 18.0)])
+def test_twilights_match_skyfields_solar_depression(eph, skyfield_de421, kind, depth):
+    from skyfield.api import load, wgs84
+
+    from kelda_native import DayWithoutCrossing, Twilight, twilights
+
+    kernel, _ = skyfield_de421
+    ts = load.timescale(delta_t=69.184)  # the package's Delta T in 2025
+    place = (51.4769, -0.0005)
+    found = twilights(eph, place, datetime(2025, 1, 1, tzinfo=UTC), datetime(2026, 1, 1, tzinfo=UTC), kind)
+    events = [e for e in found if isinstance(e, Twilight)]
+    quiet = [e for e in found if isinstance(e, DayWithoutCrossing)]
+    # At Greenwich the Sun never sinks 18 degrees around the June solstice: nights without astronomical dark.
+    assert (len(quiet) > 30) == (kind == "astronomical") and all(q.kind == "always up" for q in quiet)
+    # Every day has its dawn and dusk, or a record; the days on which the night stops or starts
+    # reaching the depth have one of the two.
+    assert 724 <= len(events) + 2 * len(quiet) <= 731
+    site = kernel["earth"] + wgs84.latlon(*place)
+    jd = np.array([e.jd_ut1 for e in events])
+
+    def altitude(u):
+        return site.at(ts.ut1_jd(u)).observe(kernel["sun"]).apparent().altaz()[0].degrees
+
+    roots = solve(lambda u: altitude(u) + depth, jd)
+    assert np.max(np.abs(jd - roots)) < 0.05 * SECOND
+    dawn = np.array([e.kind == "dawn" for e in events])
+    assert np.all((altitude(jd + 60 * SECOND) > altitude(jd)) == dawn)
+
+
+def test_twilights_refuse_unknown_kinds_and_many_places(eph):
+    from kelda_native import twilights
+
+    with pytest.raises(ValueError, match="kind must be 'civil', 'nautical' or 'astronomical', not 'golden'"):
+        twilights(eph, (0.0, 0.0), Y2000, Y2030, "golden")
+    with pytest.raises(TypeError, match="twilights takes one place"):
+        twilights(eph, [(0.0, 0.0), (1.0, 1.0)], Y2000, Y2030)
