@@ -27,6 +27,9 @@ def run(script, *args, env=None):
                     "Tromsø in 2025: 68 days of midnight sun, 49 days of polar night"]),
     ("moon_phases.py", ["2025-01-29 12:35:58 UTC  new moon      Moon at 309.857 deg in Aquarius",
                         "2025-03-20 09:01:28 UTC  march equinox", "21:08:36 UTC  dusk"]),
+    ("transits.py", ["2025-05-14 07:52 UTC  jupiter    0.0 of natal Sun",
+                     "2025-12-07 20:34 UTC  jupiter  180.0 of natal Saturn (retrograde)",
+                     "2025-06-14 23:08:16 UTC  Sun back at 84.1296 deg"]),
     ("planet_phenomena.py", ["Venus    mag  -4.80  lit  14.6%", "Moon     0.037 of a lunation"]),
     ("demo.py", ["2024-04-08 18:17 UTC  solar, total", "2020-12-21 18:20 UTC", "whole sign"]),
 ])

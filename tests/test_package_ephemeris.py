@@ -235,6 +235,14 @@ def test_memory_running_out_on_a_huge_array_is_a_memory_error(de421_path):
     import subprocess
     import sys
 
+    calls = dict(HUGE_ARRAY_CALLS)
+    env = dict(os.environ)
+    if "libclang_rt.asan" in env.get("LD_PRELOAD", ""):
+        # ASan keeps its own address space; its cap on one allocation stands in
+        # for the limit. Its operator new reports a failure instead of throwing,
+        # so the call whose copy is a C++ vector is left to the plain build.
+        env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":allocator_may_return_null=1:max_allocation_size_mb=1024"
+        del calls["ecliptic_longitude_batch"]
     script = "\n".join([
         "import os, resource, sys, numpy as np",
         "import _kelda_native as kn, _kelda_native_ext as ext, kelda_native as kel, kelda_native.frames",
@@ -244,19 +252,15 @@ def test_memory_running_out_on_a_huge_array_is_a_memory_error(de421_path):
         "if 'libclang_rt.asan' not in os.environ.get('LD_PRELOAD', ''):",
         "    size = int(open('/proc/self/statm').read().split()[0]) * resource.getpagesize()",
         "    resource.setrlimit(resource.RLIMIT_AS, (size + 2**30, resource.getrlimit(resource.RLIMIT_AS)[1]))",
-        "for name, call in " + repr(HUGE_ARRAY_CALLS) + ".items():",
+        "for name, call in " + repr(calls) + ".items():",
         "    try:",
         "        eval(call)",
         "        print(name, 'returned', sep='\\t')",
         "    except BaseException as error:",
         "        print(name, type(error).__name__, str(error)[:80].replace(chr(10), ' '), sep='\\t')",
     ])
-    env = dict(os.environ)
-    if "libclang_rt.asan" in env.get("LD_PRELOAD", ""):
-        # ASan keeps its own address space; its cap on one allocation stands in for the limit.
-        env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":allocator_may_return_null=1:max_allocation_size_mb=1024"
     run = subprocess.run([sys.executable, "-c", script, str(de421_path)], env=env, capture_output=True, text=True,
                          timeout=300)
     assert run.returncode == 0, run.stderr
     outcomes = dict(line.split("\t")[:2] for line in run.stdout.splitlines())
-    assert outcomes == {name: "MemoryError" for name in HUGE_ARRAY_CALLS}, run.stdout
+    assert outcomes == {name: "MemoryError" for name in calls}, run.stdout

@@ -128,3 +128,84 @@ def test_twilights_refuse_unknown_kinds_and_many_places(eph):
         twilights(eph, (0.0, 0.0), Y2000, Y2030, "golden")
     with pytest.raises(TypeError, match="twilights takes one place"):
         twilights(eph, [(0.0, 0.0), (1.0, 1.0)], Y2000, Y2030)
+
+
+# --- transits to natal points and returns -------------------------------------
+
+OUTER = ["jupiter barycenter", "saturn barycenter", "uranus barycenter", "neptune barycenter", "pluto barycenter"]
+ASPECTS = (0.0, 60.0, 90.0, 120.0, 180.0)
+
+
+def skyfield_crossings(longitude, body, targets, start_jd, end_jd):
+    """Independent: skyfield's apparent longitude sampled daily, each sign change refined by brentq."""
+    from scipy.optimize import brentq
+
+    grid = np.arange(start_jd, end_jd + 1.0, 1.0)
+    lon = longitude(body, grid)
+    found = []
+    for target in targets:
+        d = wrap(lon - target)
+        for k in np.nonzero(((d[:-1] < 0) != (d[1:] < 0)) & (np.abs(np.diff(d)) < 90))[0]:
+            found.append(brentq(lambda t: float(wrap(longitude(body, t) - target)), grid[k], grid[k + 1],
+                                xtol=1e-10))
+    return sorted(t for t in found if start_jd <= t < end_jd)
+
+
+def test_transits_of_the_outer_planets_to_a_natal_chart_match_skyfield(eph, sky):
+    from kelda_native import crossings
+
+    _, _, longitude = sky
+    natal = {row["name"]: float(row["lon_deg"]) for row in eph.apparent(when=datetime(1990, 6, 15, 12, tzinfo=UTC))}
+    start, end = datetime(2025, 1, 1, tzinfo=UTC), datetime(2026, 1, 1, tzinfo=UTC)
+    found = crossings(eph, OUTER, natal, start, end, angles=ASPECTS)
+    assert [c.jd_tt for c in found] == sorted(c.jd_tt for c in found)
+    start_jd, end_jd = 2460676.5 + 69.184 * SECOND, 2461041.5 + 69.184 * SECOND  # the UTC bounds in TT
+    targets = [(lon + sign * angle) % 360.0 for lon in natal.values() for angle in ASPECTS
+               for sign in ((1,) if angle in (0.0, 180.0) else (1, -1))]
+    for body in OUTER:
+        mine = [c for c in found if c.body == body]
+        theirs = skyfield_crossings(longitude, body, targets, start_jd, end_jd)
+        assert len(mine) == len(theirs), body
+        for c, t in zip(mine, theirs):
+            rate = abs(float(wrap(longitude(body, t + 0.01) - longitude(body, t - 0.01)))) / 0.02  # degrees/day
+            allowed = max(SECOND, (1e-3 / 3600.0) / rate)  # 1 s, or the time to move 1 mas
+            assert abs(c.jd_tt - t) < allowed, (body, c)
+            assert float(wrap(c.longitude_deg - (c.point_longitude_deg + (c.angle_deg if c.leading else -c.angle_deg)
+                                                 ))) == pytest.approx(0.0, abs=1e-6) or c.angle_deg == 180.0
+    # Jupiter turned retrograde in November 2025: some crossings happen moving backwards.
+    assert any(c.retrograde for c in found) and any(not c.retrograde for c in found)
+
+
+def test_solar_and_lunar_returns_come_back_to_the_natal_longitude(eph, sky):
+    from kelda_native import returns
+
+    _, _, longitude = sky
+    natal = datetime(1990, 6, 15, 12, tzinfo=UTC)
+    natal_jd = 2448058.0 + 57.184 * SECOND  # 1990-06-15 12:00 UTC in TT (25 leap seconds)
+    solar = returns(eph, "sun", natal, datetime(2024, 1, 1, tzinfo=UTC), datetime(2026, 1, 1, tzinfo=UTC))
+    assert [(r.utc.year, r.utc.month) for r in solar] == [(2024, 6), (2025, 6)]
+    assert all(14 <= r.utc.day <= 15 for r in solar)
+    lunar = returns(eph, "moon", natal, datetime(2025, 1, 1, tzinfo=UTC), datetime(2026, 1, 1, tzinfo=UTC))
+    assert len(lunar) in (13, 14)
+    for body, found in (("sun", solar), ("moon", lunar)):
+        target = float(longitude(body, natal_jd))
+        assert all(r.point == f"natal {body}" for r in found)
+        jd = np.array([r.jd_tt for r in found])
+        roots = solve(lambda t: wrap(longitude(body, t) - target), jd)
+        assert np.max(np.abs(jd - roots)) < 0.05 * SECOND
+
+
+@pytest.mark.parametrize("kwargs, message", [
+    ({"points": float("nan")}, "a longitude is a finite number of degrees"),
+    ({"points": {"Sun": "ten"}}, "point 'Sun': a longitude is a finite number of degrees, not 'ten'"),
+    ({"points": []}, "at least one point longitude"),
+    ({"angles": (200.0,)}, r"aspect angles are in \[0, 180\] degrees, not 200.0"),
+    ({"step": 0.0}, "step must be a positive number of days"),
+    ({"bodies": []}, "at least one body"),
+])
+def test_crossings_refuse_bad_points_angles_and_steps(eph, kwargs, message):
+    from kelda_native import crossings
+
+    args = {"bodies": "mars", "points": 10.0, **kwargs}
+    with pytest.raises(ValueError, match=message):
+        crossings(eph, args.pop("bodies"), args.pop("points"), Y2000, datetime(2000, 2, 1, tzinfo=UTC), **args)

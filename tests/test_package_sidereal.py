@@ -127,3 +127,63 @@ def test_zodiacs_are_arguments_not_state(de421_path):
 def test_errors(call, error, message):
     with pytest.raises(error, match=message):
         call()
+
+
+@pytest.mark.parametrize("name, mode, tolerance_arcsec", [
+    ("true_chitra", "SIDM_TRUE_CITRA", 0.02),
+    ("true_revati", "SIDM_TRUE_REVATI", 0.02),
+    ("true_pushya", "SIDM_TRUE_PUSHYA", 0.02),
+    # Sgr A* from its radio position and proper motion; 0.13 arcsecond at most over 1900-2053.
+    ("galactic_centre_0sag", "SIDM_GALCENT_0SAG", 0.2),
+])
+def test_star_zodiacs_against_pyswisseph(de421_path, name, mode, tolerance_arcsec):
+    """A star at a fixed sidereal longitude in its apparent place of date: the same definition as
+    pyswisseph's, through each side's own star place (0.012 arcsecond at most, 1900-2053)."""
+    swe = pytest.importorskip("swisseph")
+    swe.set_sid_mode(getattr(swe, mode))
+    jd = np.linspace(2415020.5, 2471000.5, 11)
+    with kel.Ephemeris(de421_path) as eph:
+        true = kel.ayanamsa(jd, name, scale="tt", ephem=eph)
+        mean = kel.ayanamsa(jd, name, scale="tt", ephem=eph, nutation=False)
+        theirs_true = np.array([swe.get_ayanamsa_ex(t, 0)[1] for t in jd])
+        theirs_mean = np.array([swe.get_ayanamsa(t) for t in jd])
+        assert np.abs(wrapped(true - theirs_true)).max() / ARCSEC < tolerance_arcsec
+        assert np.abs(wrapped(mean - theirs_mean)).max() / ARCSEC < tolerance_arcsec
+        # In its own zodiac the star stands at its sidereal longitude.
+        if name == "true_chitra":
+            spica = kel.star_positions(eph, jd, ["Spica"], scale="tt", zodiac="true_chitra")["lon_deg"][:, 0]
+            assert np.abs(spica - 180.0).max() < 1e-9
+            node = kel.lunar_node(eph, jd, "true", scale="tt")
+            sidereal = kel.lunar_node(eph, jd, "true", scale="tt", zodiac="true citra")
+            assert np.abs(wrapped(node.north_lon_deg - true - sidereal.north_lon_deg)).max() < 1e-9
+
+
+def test_star_zodiacs_need_the_ephemeris():
+    with pytest.raises(ValueError, match="pass the Ephemeris that places the Earth"):
+        kel.ayanamsa(2451545.0, "true_chitra", scale="tt")
+    with pytest.raises(ValueError, match="pass the Ephemeris"):
+        kel.lunar_apogee(None, 2451545.0, "mean", scale="tt", zodiac="galactic centre")
+
+
+def test_sidereal_ingresses(de421_path):
+    """Signs of the sidereal longitude: at each instant found the apparent longitude less the true
+    ayanamsa is the boundary; pyswisseph's sidereal Sun (Lahiri) agrees with the Sun's entries."""
+    start, end = datetime(2024, 1, 1, tzinfo=timezone.utc), datetime(2025, 1, 1, tzinfo=timezone.utc)
+    with kel.Ephemeris(de421_path) as eph:
+        for zodiac in ("lahiri", "true_chitra", kel.Ayanamsa("mine", 10.0, 2451545.0)):
+            for body in ("sun", "mercury", "moon"):
+                found = kel.ingresses(eph, body, start, end, zodiac=zodiac)
+                if isinstance(zodiac, str):
+                    assert len(found) == {"sun": 12, "mercury": 16, "moon": 160}[body]
+                for event in found:
+                    row = eph.apparent([body], when=event.jd_tt, scale="tt", zodiac=zodiac)[0]
+                    assert abs(wrapped(row["lon_deg"] - event.longitude_deg)) < 1e-3 * ARCSEC
+                    assert kel.SIGNS.index(event.sign) == (round(event.longitude_deg / 30) - event.retrograde) % 12
+        sankranti = kel.ingresses(eph, "sun", start, end, zodiac="lahiri")[0]
+        assert (sankranti.sign, sankranti.utc.date()) == ("Capricorn", datetime(2024, 1, 14).date())
+        swe = pytest.importorskip("swisseph")
+        swe.set_sid_mode(swe.SIDM_LAHIRI)
+        for event in kel.ingresses(eph, "sun", start, end, zodiac="lahiri"):
+            lon = swe.calc(event.jd_tt, swe.SUN, swe.FLG_SIDEREAL)[0][0]
+            # Their Lahiri is 0.14 arcsecond from ours, their analytical Sun within an arcsecond.
+            assert abs(wrapped(lon - event.longitude_deg)) / ARCSEC < 1.5

@@ -17,6 +17,7 @@ PYBIND11_MODULE(_kelda_native_ext, m) {
     register_apparent_evaluator(m);
     register_almanac(m);
     register_points(m);
+    register_stars(m);
     register_segment_choice(m);
     register_noted_errors(m);
     register_difference_arrays(m);

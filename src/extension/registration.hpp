@@ -23,6 +23,8 @@ void register_apparent_evaluator(py::module_& m);
 void register_almanac(py::module_& m);
 // points.cpp: the Moon's mean node and perigee.
 void register_points(py::module_& m);
+// stars.cpp: apparent places of catalogue stars in bulk.
+void register_stars(py::module_& m);
 // segment_choice.cpp: which of a body's segments serves an epoch.
 void register_segment_choice(py::module_& m);
 // notes.cpp: failures with a note (body, epoch, coverage) translated with it.

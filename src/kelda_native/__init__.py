@@ -19,7 +19,8 @@ __all__ = [
 
 # Event searches, houses and heliacal rising.
 from .heliacal import STARS, HeliacalRising, Star, heliacal_rising  # noqa: E402
-from .sidereal import AYANAMSAS, Ayanamsa, ayanamsa  # noqa: E402
+from .sidereal import AYANAMSAS, Ayanamsa, StarAyanamsa, ayanamsa  # noqa: E402
+from .stars import STAR_NAMES, star, star_catalogue, star_conjunctions, star_evaluator, star_positions  # noqa: E402
 from .points import LunarApogee, LunarNode, lunar_apogee, lunar_node  # noqa: E402
 from .houses import HOUSE_SYSTEMS, Houses, houses  # noqa: E402
 from .phenomena import Phenomena, phenomena  # noqa: E402
@@ -33,8 +34,8 @@ __all__ += [
     "time_chunks", "Station", "Ingress", "Aspect", "LunarEclipse", "SolarEclipse", "SIGNS",
     "houses", "Houses", "HOUSE_SYSTEMS",
     "heliacal_rising", "HeliacalRising", "Star", "STARS",
-    "lunar_node", "lunar_apogee", "LunarNode", "LunarApogee", "ayanamsa", "Ayanamsa", "AYANAMSAS",
-    "phenomena", "Phenomena",
+    "lunar_node", "lunar_apogee", "LunarNode", "LunarApogee", "ayanamsa", "Ayanamsa", "StarAyanamsa", "AYANAMSAS",
+    "phenomena", "Phenomena", "star", "star_positions", "star_catalogue", "star_conjunctions", "star_evaluator", "STAR_NAMES",
 ]
 
 # The almanac: risings, settings and meridian transits at any place.
@@ -42,10 +43,11 @@ from .almanac import (  # noqa: E402
     HORIZON_DTYPE, TWILIGHT_DEPTHS_DEG, Culmination, DayWithoutCrossing, HorizonCrossing, Place, Twilight,
     culminations, risings, risings_and_settings, settings, twilights,
 )
-from .phases import Lunation, Season, lunations, seasons  # noqa: E402
+from .phases import Crossing, Lunation, Season, crossings, lunations, returns, seasons  # noqa: E402
 
 __all__ += [
     "Place", "risings", "settings", "risings_and_settings", "culminations",
     "HorizonCrossing", "DayWithoutCrossing", "Culmination", "HORIZON_DTYPE",
     "twilights", "Twilight", "TWILIGHT_DEPTHS_DEG", "lunations", "Lunation", "seasons", "Season",
+    "crossings", "returns", "Crossing",
 ]

@@ -499,7 +499,7 @@ class Ephemeris:
         else:
             table = self._apparent_mixed(wanted, tt, native)
         if not (isinstance(zodiac, str) and zodiac == "tropical"):
-            offset, rate = sidereal_offset(zodiac, np.asarray(tt, dtype=float))
+            offset, rate = sidereal_offset(zodiac, np.asarray(tt, dtype=float), ephem=self)
             lon = np.mod(table["lon_deg"] - offset[..., None], 360.0)
             table["lon_deg"] = np.where(lon >= 360.0, 0.0, lon)
             table["lon_speed_deg_per_day"] -= rate[..., None]

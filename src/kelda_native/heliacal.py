@@ -46,7 +46,8 @@ class Star(NamedTuple):
     pmdec_mas_per_year: float
     parallax_mas: float
     radial_velocity_km_s: float
-    magnitude: float  # visual
+    magnitude: float  # visual (the catalogue's Hipparcos magnitude Hp for kelda_native.star())
+    hip: int = 0  # Hipparcos number; 0 for a star given by hand
 
 
 # Place, proper motion and parallax: Hipparcos, the new reduction (van

@@ -27,7 +27,8 @@ from __future__ import annotations
 import math
 from collections.abc import Callable
 from datetime import datetime
-from typing import TYPE_CHECKING, NamedTuple
+from collections.abc import Iterable, Mapping
+from typing import TYPE_CHECKING, NamedTuple, cast
 
 import numpy as np
 import numpy.typing as npt
@@ -41,9 +42,10 @@ from .timescales import jd_tt as _jd_tt
 from .timescales import utc_datetime as _utc_datetime
 
 if TYPE_CHECKING:
-    from .ephemeris import Ephemeris
+    from .ephemeris import Body, Ephemeris
 
-__all__ = ["Lunation", "Season", "lunations", "seasons", "LUNATION_KINDS", "SEASON_KINDS"]
+__all__ = ["Lunation", "Season", "Crossing", "lunations", "seasons", "crossings", "returns",
+           "LUNATION_KINDS", "SEASON_KINDS"]
 
 Instant = datetime | float
 FloatArray = npt.NDArray[np.float64]
@@ -256,3 +258,172 @@ def seasons(ephem: Ephemeris, start: Instant, end: Instant, *, scale: str | None
                        90.0 * float(kind[i])) for i in order]
 
     return [r for r in _chunked(a, b, progress, solve) if isinstance(r, Season)]
+
+
+class Crossing(NamedTuple):
+    """A body's apparent longitude reaches a point's longitude, or stands an aspect from it."""
+
+    body: str
+    point: str
+    """The point's name (its longitude, formatted, when the points were given as numbers)."""
+    point_longitude_deg: float
+    angle_deg: float
+    """The aspect: 0 (the body on the point), 60, 90, 120, 180 ... degrees."""
+    leading: bool
+    """True when the body stands ``angle_deg`` east of (ahead of) the point, False when west or on it."""
+    jd_tt: float
+    """The instant, TT Julian day."""
+    utc: datetime
+    longitude_deg: float
+    """The body's apparent geocentric ecliptic longitude of date then, degrees in [0, 360)."""
+    retrograde: bool
+    """The body was moving backwards (its longitude decreasing) as it crossed."""
+
+
+# Grid steps of the crossing scan (days): the Moon moves up to 15 degrees a day.
+_MOON_SCAN_DAYS = 0.25
+_SCAN_DAYS = 1.0
+# A jump of the wrapped offset between samples larger than this is the wrap, not a crossing (degrees).
+_WRAP_JUMP_DEG = 90.0
+# Iteration limit of the bracketed refinement.
+_BRACKET_STEPS = 100
+
+
+def _points(points: float | Iterable[float] | Mapping[str, float]) -> list[tuple[str, float]]:
+    if isinstance(points, Mapping):
+        items = [(str(k), v) for k, v in points.items()]
+    elif isinstance(points, (int, float, np.integer, np.floating)) and not isinstance(points, bool):
+        items = [(f"{float(points):.6f}", points)]
+    else:
+        items = [(f"{float(v):.6f}", v) for v in cast("Iterable[float]", points)]
+    out = []
+    for name, value in items:
+        if isinstance(value, bool) or not isinstance(value, (int, float, np.integer, np.floating)) \
+                or not math.isfinite(float(value)):
+            raise ValueError(f"point {name!r}: a longitude is a finite number of degrees, not {value!r}")
+        out.append((name, float(value) % 360.0))
+    if not out:
+        raise ValueError("crossings needs at least one point longitude")
+    return out
+
+
+def _offsets(angles: Iterable[float]) -> list[tuple[float, float, bool]]:
+    """(offset of the body from the point, aspect angle, leading) for each angle, both sides."""
+    out = []
+    for angle in angles:
+        value = float(angle)
+        if not (math.isfinite(value) and 0.0 <= value <= 180.0):
+            raise ValueError(f"aspect angles are in [0, 180] degrees, not {angle!r}")
+        out.append((value, value, 0.0 < value))
+        if 0.0 < value < 180.0:
+            out.append((-value, value, False))
+    if not out:
+        raise ValueError("crossings needs at least one aspect angle")
+    return out
+
+
+def _refine(evaluator: _kn.IEvaluator, target: FloatArray, lo: FloatArray, hi: FloatArray, f_lo: FloatArray,
+            f_hi: FloatArray) -> FloatArray:
+    """Roots of wrap(longitude - target) bracketed in [lo, hi]: the Illinois method, all at once, to 1e-9 day."""
+    a, b, fa, fb = lo.copy(), hi.copy(), f_lo.copy(), f_hi.copy()
+    done = np.zeros(len(a), dtype=bool)
+    for _ in range(_BRACKET_STEPS):
+        live = ~done
+        if not live.any():
+            break
+        c = np.where(live, b - fb * (b - a) / np.where(fb != fa, fb - fa, 1.0), b)
+        c = np.where(np.isfinite(c) & (c > np.minimum(a, b)) & (c < np.maximum(a, b)), c, 0.5 * (a + b))
+        fc = np.zeros(len(a))
+        if live.any():
+            fc[live] = _wrap(_longitudes([evaluator], c[live], true=True)[0] - target[live])
+        crossed = fc * fb < 0
+        a = np.where(live & crossed, b, a)
+        fa = np.where(live & crossed, fb, np.where(live, 0.5 * fa, fa))
+        step = np.abs(c - b)
+        b = np.where(live, c, b)
+        fb = np.where(live, fc, fb)
+        done |= live & ((step < _TOLERANCE_DAYS) | (np.abs(b - a) < _TOLERANCE_DAYS) | (fc == 0.0))
+    return b
+
+
+def crossings(ephem: Ephemeris, bodies: Body | Iterable[Body], points: float | Iterable[float] | Mapping[str, float],
+              start: Instant, end: Instant, *, angles: Iterable[float] = (0.0,), scale: str | None = None,
+              step: float | None = None, progress: Progress = None) -> list[Crossing]:
+    """The instants at which each body's apparent longitude reaches each point, or an aspect to it.
+
+    Transits to a natal chart: ``bodies`` is a name or NAIF code or a list of
+    them ("jupiter barycenter", "saturn barycenter", ...); ``points`` a
+    longitude in degrees, a list of them, or a mapping of names to
+    longitudes (``{"Sun": 84.2, "Ascendant": 201.7}``); ``angles`` the aspects
+    sought, in [0, 180] degrees, each other than 0 and 180 on both sides of
+    the point. The body's longitude is its apparent geocentric ecliptic
+    longitude of date (light time, deflection, aberration, IAU 2006/2000A),
+    the points are fixed longitudes of date. A body that turns retrograde
+    may cross a point three times; each crossing is reported, with
+    ``retrograde`` set while it moves backwards. ``step`` (days; a quarter
+    day for the Moon, a day otherwise) must be shorter than the time the
+    body takes to come back to a point it has just passed: a station closer
+    to a point than the body moves in ``step`` can hide two crossings.
+
+    Returns :class:`Crossing` records in time order.
+    """
+    names = [bodies] if isinstance(bodies, (str, int, np.integer)) else list(bodies)
+    if not names:
+        raise ValueError("crossings needs at least one body")
+    marks = _points(points)
+    offsets = _offsets(angles)
+    a, b = _span(start, end, scale)
+    moon = any(str(n).strip().lower() in ("moon", "301") for n in names)
+    scan = float(step) if step is not None else (_MOON_SCAN_DAYS if moon else _SCAN_DAYS)
+    if not (math.isfinite(scan) and scan > 0.0):
+        raise ValueError(f"step must be a positive number of days, not {step!r}")
+    evaluators = [apparent_evaluator(ephem, n if isinstance(n, str) else int(n), with_velocity=False, axes="gcrs")
+                  for n in names]
+    targets = np.array([(lon + off) % 360.0 for _, lon in marks for off, _, _ in offsets])
+    labels = [(name, lon, angle, leading) for name, lon in marks for _, angle, leading in offsets]
+
+    def solve(lo: float, hi: float) -> list[object]:
+        count = max(1, math.ceil((hi - lo) / scan))
+        grid = np.linspace(lo, hi, count + 1)
+        sampled = _longitudes(evaluators, grid, true=True)
+        out: list[object] = []
+        for body, evaluator, lon in zip(names, evaluators, sampled):
+            d = _wrap(lon[None, :] - targets[:, None])  # (targets, samples)
+            jump = np.abs(np.diff(d, axis=1)) < _WRAP_JUMP_DEG
+            sign = (d[:, :-1] < 0.0) != (d[:, 1:] < 0.0)
+            which, k = np.nonzero(sign & jump)
+            if len(which) == 0:
+                continue
+            roots = _refine(evaluator, targets[which], grid[k], grid[k + 1], d[which, k], d[which, k + 1])
+            keep = (roots >= lo) & (roots < hi)
+            roots, which, k = roots[keep], which[keep], k[keep]
+            where = np.mod(_longitudes([evaluator], roots, true=True)[0], 360.0)
+            backwards = d[which, k + 1] < d[which, k]
+            for root, w, place, back in zip(roots, which, where, backwards):
+                name, point_lon, angle, leading = labels[w]
+                out.append(Crossing(str(body), name, point_lon, angle, bool(leading), float(root),
+                                    _utc_datetime(float(root), "tt"), float(place), bool(back)))
+        return out
+
+    found = [r for r in _chunked(a, b, progress, solve) if isinstance(r, Crossing)]
+    found.sort(key=lambda c: c.jd_tt)
+    return found
+
+
+def returns(ephem: Ephemeris, body: Body, natal: Instant, start: Instant, end: Instant, *,
+            scale: str | None = None, progress: Progress = None) -> list[Crossing]:
+    """Solar, lunar and planetary returns: ``body`` back at its apparent longitude of the ``natal`` instant.
+
+    ``natal``, ``start``, ``end``: timezone-aware datetimes, or Julian days
+    with ``scale``. The natal longitude is the body's apparent geocentric
+    ecliptic longitude of date at ``natal``, and each return is the instant
+    the longitude of date comes back to that value (the tropical return).
+    Returns :class:`Crossing` records whose point is named "natal <body>".
+    """
+    when = float(_jd_tt(natal, scale))
+    if not math.isfinite(when):
+        raise ValueError("natal must be a finite instant")
+    evaluator = apparent_evaluator(ephem, body if isinstance(body, str) else int(body), with_velocity=False,
+                                   axes="gcrs")
+    natal_longitude = float(np.mod(_longitudes([evaluator], np.array([when]), true=True)[0][0], 360.0))
+    return crossings(ephem, body, {f"natal {body}": natal_longitude}, start, end, scale=scale, progress=progress)

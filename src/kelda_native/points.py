@@ -282,7 +282,7 @@ def lunar_node(ephem: Ephemeris | None, when: When, kind: str = "true", *, scale
         speed = node_rate + dpsi_rate
     else:
         raise ValueError(f"unknown lunar node kind {kind!r}: choose 'true' or 'mean'")
-    offset, offset_rate = sidereal_offset(zodiac, tt, dpsi, dpsi_rate)
+    offset, offset_rate = sidereal_offset(zodiac, tt, dpsi, dpsi_rate, ephem)
     north = _wrap(node + dpsi - offset)
     speed = speed - offset_rate
     return LunarNode(_out(tt, single), _out(north, single), _out(_wrap(north + 180.0), single),
@@ -338,7 +338,7 @@ def lunar_apogee(ephem: Ephemeris | None, when: When, kind: str = "mean", *, sca
         speed = apogee_rate + dpsi_rate
     else:
         raise ValueError(f"unknown lunar apogee kind {kind!r}: choose 'mean' or 'osculating'")
-    offset, offset_rate = sidereal_offset(zodiac, tt, dpsi, dpsi_rate)
+    offset, offset_rate = sidereal_offset(zodiac, tt, dpsi, dpsi_rate, ephem)
     return LunarApogee(_out(tt, single), _out(_wrap(lon + dpsi - offset), single), _out(cast(FloatArray, lat), single),
                        _out(dist, single), _out(speed - offset_rate, single), _out(_wrap(orbit + dpsi - offset), single),
                        kind)

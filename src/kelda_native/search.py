@@ -41,6 +41,7 @@ from .constants import EARTH_POLAR_RADIUS_KM as _EARTH_POLAR_RADIUS_KM
 from .constants import EARTH_RADIUS_KM as EARTH_RADIUS_KM
 from .constants import MOON_RADIUS_KM as MOON_RADIUS_KM
 from .constants import SUN_RADIUS_KM as SUN_RADIUS_KM
+from .sidereal import Zodiac, reference_evaluator
 from .frames import bias_precession_matrix as _bias_precession_matrix
 from .timescales import jd_tt as _jd_tt
 from .timescales import utc_datetime as _utc_datetime
@@ -285,11 +286,15 @@ def stations(ephem: Any, body: str | int, start: Any, end: Any, *, scale: str | 
 
 
 def ingresses(ephem: Any, body: str | int, start: Any, end: Any, *, scale: str | None = None,
-              observer: str | int = "earth", step: float | None = None, progress: Progress = None) -> list[Ingress]:
+              observer: str | int = "earth", step: float | None = None, progress: Progress = None,
+              zodiac: Zodiac = "tropical") -> list[Ingress]:
     """The instants at which ``body``'s apparent ecliptic longitude of date enters a sign.
 
     ``step`` (days) must keep the body's motion between samples below 15
     degrees: the default is half a day for the Moon and a day otherwise.
+    ``zodiac``: "tropical" (default), the name of a sidereal zodiac
+    (``kelda_native.AYANAMSAS``) or an ``Ayanamsa``: the signs are then those
+    of the sidereal longitude, the apparent one less the true ayanamsa.
     """
     a, b = _span(start, end, scale)
     if step is None:
@@ -297,6 +302,8 @@ def ingresses(ephem: Any, body: str | int, start: Any, end: Any, *, scale: str |
     apparent = apparent_evaluator(ephem, body, observer=observer, with_velocity=False)
     origin = _origin()
     name = str(body)
+    if not (isinstance(zodiac, str) and zodiac == "tropical"):
+        return _sidereal_ingresses(ephem, apparent, name, zodiac, a, b, step, progress)
 
     def search(lo: float, hi: float) -> list[Ingress]:
         out = []
@@ -310,6 +317,33 @@ def ingresses(ephem: Any, body: str | int, start: Any, end: Any, *, scale: str |
         return out
 
     return _chunked(search, a, b, step, progress)
+
+
+def _sidereal_ingresses(ephem: Any, apparent: Any, name: str, zodiac: Zodiac, a: float, b: float, step: float,
+                        progress: Progress) -> list[Ingress]:
+    """Sign ingresses of the sidereal longitude: the body's apparent longitude less a reference's
+    (the zodiac's zero point, or its defining star) crosses each multiple of 30 degrees, shifted by
+    the reference's own sidereal longitude."""
+    reference, reference_lon = reference_evaluator(zodiac, ephem)
+    origin = _origin()
+
+    def sidereal(jd: float) -> float:
+        return (_longitude(apparent.evaluate(jd)) - _longitude(reference.evaluate(jd)) + reference_lon) % 360.0
+
+    def search(lo: float, hi: float) -> list[Ingress]:
+        out = []
+        for boundary in range(12):
+            offset = (30.0 * boundary - reference_lon + 180.0) % 360.0 - 180.0
+            for jd in _kn.find_aspects(apparent, reference, origin, 180.0 if offset == -180.0 else offset,
+                                       lo, hi, step):
+                retrograde = (sidereal(jd + 1e-3) - sidereal(jd - 1e-3) + 180.0) % 360.0 - 180.0 < 0
+                sign = (boundary - 1) % 12 if retrograde else boundary
+                out.append(Ingress(name, jd, _utc(jd), SIGNS[sign], 30.0 * boundary, retrograde))
+        out.sort(key=lambda e: e.jd_tt)
+        return out
+
+    found: list[Ingress] = _chunked(search, a, b, step, progress)
+    return found
 
 
 def aspects(ephem: Any, body1: str | int, body2: str | int, start: Any, end: Any, *,

@@ -2,8 +2,7 @@
 Native additions of the kelda_native package
 
 SUN_DEFLECTION_KM, JUPITER_DEFLECTION_KM and SATURN_DEFLECTION_KM are the bodies' 2GM/c^2 in
-km, the coefficients of ApparentEvaluator's deflectors. The other upper-case names are the
-core's shared constants, in the units their names give (kelda_native.constants documents each).
+km, the coefficients of ApparentEvaluator's deflectors.
 """
 from __future__ import annotations
 import _kelda_native
@@ -12,7 +11,7 @@ import numpy
 import numpy.typing
 import os
 import typing
-__all__: list[str] = ['AU_KM', 'ApparentEvaluator', 'ApparentOfDate', 'DAYS_PER_JULIAN_CENTURY', 'DAYS_PER_JULIAN_YEAR', 'EARTH_POLAR_RADIUS_KM', 'EARTH_RADIUS_KM', 'EpochShiftEvaluator', 'HorizonTrack', 'J2000_JD', 'JUPITER_DEFLECTION_KM', 'LIGHT_KM_PER_DAY', 'MOON_RADIUS_KM', 'SATURN_DEFLECTION_KM', 'SECONDS_PER_DAY', 'SUN_DEFLECTION_KM', 'SUN_RADIUS_KM', 'SegmentChainEvaluator', 'TT_MINUS_TAI_S', 'bias_precession_matrices', 'earth_shadow', 'evaluate_states', 'load_spk_difference_segment', 'lunar_mean_elements', 'mean_obliquities', 'nutation_and_obliquity', 'nutation_matrices', 'nutation_with_rates', 'serving_segment', 'true_frames']
+__all__: list[str] = ['ApparentEvaluator', 'ApparentOfDate', 'EpochShiftEvaluator', 'HorizonTrack', 'JUPITER_DEFLECTION_KM', 'SATURN_DEFLECTION_KM', 'SUN_DEFLECTION_KM', 'SegmentChainEvaluator', 'StarSet', 'bias_precession_matrices', 'evaluate_states', 'load_spk_difference_segment', 'lunar_mean_elements', 'mean_obliquities', 'nutation_and_obliquity', 'nutation_matrices', 'nutation_with_rates', 'serving_segment', 'true_frames']
 class ApparentOfDate:
     """
     Apparent geocentric positions of a NativePlanetaryEvaluator's bodies in the true ecliptic and equinox of date.
@@ -260,6 +259,58 @@ class EpochShiftEvaluator(_kelda_native.IEvaluator):
         """
         Raises ValueError when source is None or shift_days is not finite.
         """
+class StarSet:
+    """
+    Catalogue stars as the engine's FixedStarEvaluators, for their apparent places in bulk.
+    
+    The columns are the FixedStarEvaluator's arguments, one entry per star, at epoch and
+    equinox J2000.0 (ICRS): right ascension and declination (degrees), proper motions in
+    right ascension (times cos dec) and declination (mas per Julian year), parallax (mas)
+    and radial velocity (km/s).
+    """
+    def __init__(self, ra_deg: typing.Annotated[numpy.typing.ArrayLike, numpy.float64], dec_deg: typing.Annotated[numpy.typing.ArrayLike, numpy.float64], pmra_mas: typing.Annotated[numpy.typing.ArrayLike, numpy.float64], pmdec_mas: typing.Annotated[numpy.typing.ArrayLike, numpy.float64], parallax_mas: typing.Annotated[numpy.typing.ArrayLike, numpy.float64], rv_km_s: typing.Annotated[numpy.typing.ArrayLike, numpy.float64]) -> None:
+        """
+        Build the set from six one-dimensional arrays of one length, one entry per star.
+        
+        Args:
+            ra_deg: right ascension, ICRS, epoch J2000.0, degrees.
+            dec_deg: declination, ICRS, epoch J2000.0, degrees.
+            pmra_mas: proper motion in right ascension times cos(dec), mas per Julian year.
+            pmdec_mas: proper motion in declination, mas per Julian year.
+            parallax_mas: parallax, mas (0 or less: a star at a great distance).
+            rv_km_s: radial velocity, km/s (used only with a positive parallax).
+        
+        Raises:
+            ValueError: the arrays differ in length or shape, or a value is not finite.
+        """
+    def __len__(self) -> int:
+        """
+        The number of stars.
+        """
+    def apparent_ecliptic(self, observer: _kelda_native.IEvaluator, deflectors: collections.abc.Sequence[tuple[_kelda_native.IEvaluator, typing.SupportsFloat | typing.SupportsIndex]], jd_tt: typing.Annotated[numpy.typing.ArrayLike, numpy.float64]) -> numpy.typing.NDArray[numpy.float64]:
+        """
+        Apparent places of every star in the true ecliptic and equinox of date.
+        
+        Each star is taken at t plus the light-time difference between the barycentre and the
+        observer, seen from the observer, bent by the deflectors, aberrated for the observer's
+        velocity and rotated by the IAU 2006 precession and IAU 2000A nutation of date (the
+        nutation series must be registered: kelda_native.ensure_ready()). The lock is released and
+        Ctrl-C stops a long call between epochs.
+        
+        Args:
+            observer: IEvaluator of the observer's barycentric state (km, km/day, ICRF axes),
+                taking TT Julian days.
+            deflectors: (IEvaluator of a barycentric state taking TT, 2GM/c^2 in km) pairs.
+            jd_tt: epochs, Julian days TT: a float or an array of any shape.
+        
+        Returns:
+            A new array of shape jd_tt.shape + (len(self), 2): longitude in [0, 360) and latitude,
+            degrees.
+        
+        Raises:
+            ValueError: an epoch is not finite, or outside the evaluators' coverage.
+            RuntimeError: the nutation series is not registered.
+        """
 def bias_precession_matrices(jd_tt: typing.Annotated[numpy.typing.ArrayLike, numpy.float64]) -> numpy.typing.NDArray[numpy.float64]:
     """
     GCRS to the mean equator and equinox of date (IAU 2006 bias-precession).
@@ -275,25 +326,6 @@ def bias_precession_matrices(jd_tt: typing.Annotated[numpy.typing.ArrayLike, num
     
     Raises:
         TypeError: jd_tt cannot be read as an array of floats.
-    """
-def earth_shadow(sun_km: typing.Annotated[collections.abc.Sequence[typing.SupportsFloat | typing.SupportsIndex], "FixedSize(3)"], moon_km: typing.Annotated[collections.abc.Sequence[typing.SupportsFloat | typing.SupportsIndex], "FixedSize(3)"], r_sun_km: typing.SupportsFloat | typing.SupportsIndex, r_moon_km: typing.SupportsFloat | typing.SupportsIndex, r_earth_km: typing.SupportsFloat | typing.SupportsIndex) -> tuple[float, float, float]:
-    """
-    The Earth's shadow at the Moon, as the lunar eclipse search sees it.
-    
-    Args:
-        sun_km: the Sun's geocentric position [x, y, z], km.
-        moon_km: the Moon's geocentric position [x, y, z], km, in the same axes.
-        r_sun_km, r_moon_km, r_earth_km: the radii, km.
-    
-    Returns:
-        (penumbra_deg, umbra_deg, moon_deg): the angular radii, seen from the
-        Earth's centre, of the penumbra and the umbra (the Earth's parallax
-        enlarged by one per cent after Danjon) and of the Moon, degrees. The
-        search's contacts lie where the Moon's centre is penumbra_deg + moon_deg
-        from the antisolar point.
-    
-    Raises:
-        TypeError: a position is not a sequence of three floats.
     """
 def evaluate_states(evaluator: _kelda_native.IEvaluator, epochs: typing.Annotated[numpy.typing.ArrayLike, numpy.float64]) -> numpy.typing.NDArray[numpy.float64]:
     """
@@ -465,17 +497,6 @@ def true_frames(jd_tt: typing.Annotated[numpy.typing.ArrayLike, numpy.float64]) 
         TypeError: jd_tt cannot be read as an array of floats.
         RuntimeError: the nutation series is not registered.
     """
-AU_KM: float = 149597870.7
-DAYS_PER_JULIAN_CENTURY: float = 36525.0
-DAYS_PER_JULIAN_YEAR: float = 365.25
-EARTH_POLAR_RADIUS_KM: float = 6356.752314245179
-EARTH_RADIUS_KM: float = 6378.137
-J2000_JD: float = 2451545.0
 JUPITER_DEFLECTION_KM: float = 0.00282
-LIGHT_KM_PER_DAY: float = 25902068371.199997
-MOON_RADIUS_KM: float = 1737.4
 SATURN_DEFLECTION_KM: float = 0.000838
-SECONDS_PER_DAY: float = 86400.0
 SUN_DEFLECTION_KM: float = 2.95325008
-SUN_RADIUS_KM: float = 695700.0
-TT_MINUS_TAI_S: float = 32.184

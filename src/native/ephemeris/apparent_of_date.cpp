@@ -1,6 +1,7 @@
 #include "native/ephemeris/apparent_of_date.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <stdexcept>
 #include <utility>
@@ -38,6 +39,17 @@ Vec3 deflect(const Vec3& u, double d, const Vec3& q, double coefficient_km) {
 
 }  // namespace
 
+Vec3 bend_and_aberrate(const Vec3& p, const Vec3& observer_velocity, const std::vector<Vec3>& deflector_q,
+                       const std::vector<double>& coefficient_km) {
+    const double d = p.norm();
+    if (d < kShortestVectorKm) return p;
+    Vec3 u = p / d;
+    for (std::size_t k = 0; k < deflector_q.size() && k < coefficient_km.size(); ++k) {
+        u = deflect(u, d, deflector_q[k], coefficient_km[k]);
+    }
+    return apply_aberration_velocity(d * u, observer_velocity);
+}
+
 ApparentOfDateEvaluator::ApparentOfDateEvaluator(EvaluatorPtr target, EvaluatorPtr observer,
                                                  std::vector<Deflector> deflectors, bool with_velocity,
                                                  ApparentAxes axes)
@@ -57,19 +69,38 @@ ApparentOfDateEvaluator::ApparentOfDateEvaluator(EvaluatorPtr target, EvaluatorP
     }
 }
 
+// One vector per deflector, held inline for the usual few (the Sun, Jupiter
+// and Saturn) so that an evaluation allocates nothing; more go to the heap.
+class ApparentOfDateEvaluator::DeflectorVectors {
+public:
+    explicit DeflectorVectors(std::size_t n) : n_(n) {
+        if (n_ > kInline) heap_.resize(n_);
+    }
+    Vec3& operator[](std::size_t k) { return n_ > kInline ? heap_[k] : inline_[k]; }
+    const Vec3& operator[](std::size_t k) const { return n_ > kInline ? heap_[k] : inline_[k]; }
+
+private:
+    static constexpr std::size_t kInline = 4;
+    std::size_t n_;
+    std::array<Vec3, kInline> inline_{};
+    std::vector<Vec3> heap_;
+};
+
 // The light-time-corrected geometry of one epoch: what the apparent vector is
 // made of, with the rates that carry it along its first-order motion.
 struct ApparentOfDateEvaluator::Geometry {
+    explicit Geometry(std::size_t deflectors) : deflector_q(deflectors), deflector_v(deflectors) {}
+
     Vec3 p;         // observer to target, light-time corrected, km
     Vec3 w;         // target's velocity where the light left it, km/day
     Vec3 observer;  // observer's position and velocity at the epoch
     Vec3 v;
-    std::vector<Vec3> deflector_q;  // observer to each deflector at the epoch (target skipped: zero)
-    std::vector<Vec3> deflector_v;  // each deflector's velocity, km/day
+    DeflectorVectors deflector_q;  // observer to each deflector at the epoch (target skipped: zero)
+    DeflectorVectors deflector_v;  // each deflector's velocity, km/day (with rates only)
 };
 
 ApparentOfDateEvaluator::Geometry ApparentOfDateEvaluator::geometry(double epoch, bool with_rates) const {
-    Geometry g;
+    Geometry g(deflectors_.size());
     const StateVector obs = observer_->evaluate(epoch);
     g.observer = position_of(obs);
     g.v = velocity_of(obs);
@@ -83,8 +114,6 @@ ApparentOfDateEvaluator::Geometry ApparentOfDateEvaluator::geometry(double epoch
     }
     g.w = velocity_of(target);
 
-    g.deflector_q.assign(deflectors_.size(), Vec3{});
-    if (with_rates) g.deflector_v.assign(deflectors_.size(), Vec3{});
     for (std::size_t k = 0; k < deflectors_.size(); ++k) {
         // The target itself bends nothing of its own light.
         if (deflectors_[k].body == target_) continue;
@@ -95,7 +124,7 @@ ApparentOfDateEvaluator::Geometry ApparentOfDateEvaluator::geometry(double epoch
     return g;
 }
 
-Vec3 ApparentOfDateEvaluator::bent(const Vec3& p, const std::vector<Vec3>& deflector_q) const {
+Vec3 ApparentOfDateEvaluator::bent(const Vec3& p, const DeflectorVectors& deflector_q) const {
     const double d = p.norm();
     if (d < kShortestVectorKm) return p;
     Vec3 u = p / d;
@@ -107,7 +136,7 @@ Vec3 ApparentOfDateEvaluator::bent(const Vec3& p, const std::vector<Vec3>& defle
 }
 
 Vec3 ApparentOfDateEvaluator::bent_and_aberrated(const Vec3& p, const Vec3& observer_velocity,
-                                                 const std::vector<Vec3>& deflector_q) const {
+                                                 const DeflectorVectors& deflector_q) const {
     if (p.norm() < kShortestVectorKm) return p;
     return apply_aberration_velocity(bent(p, deflector_q), observer_velocity);
 }
@@ -172,7 +201,7 @@ StateVector ApparentOfDateEvaluator::compute_state(double epoch) const {
     const Vec3 u = d > 0.0 ? geo.p / d : Vec3{};
     const double tau_rate = dot(u, geo.w - geo.v) / (kLightKmPerDay + dot(u, geo.w));
     const Vec3 p_rate = (1.0 - tau_rate) * geo.w - geo.v;
-    std::vector<Vec3> q_before(deflectors_.size()), q_after(deflectors_.size());
+    DeflectorVectors q_before(deflectors_.size()), q_after(deflectors_.size());
     for (std::size_t k = 0; k < deflectors_.size(); ++k) {
         const Vec3 q_rate = geo.deflector_v[k] - geo.v;
         q_before[k] = geo.deflector_q[k] - h * q_rate;

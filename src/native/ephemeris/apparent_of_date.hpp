@@ -65,6 +65,14 @@ inline constexpr int kApparentLightTimePasses = 3;
 // about x.
 Mat3 ecliptic_of_date_matrix(double jd_tt);
 
+// Steps 2 and 3 for a vector p (observer to target, km) already corrected
+// for light time: bent by deflectors at q[k] (observer to deflector, km) with
+// coefficients 2GM/c^2 (km), then aberrated for the observer's barycentric
+// velocity (km/day). Keeps |p|. For catalogue stars, whose light time is
+// not a delay along their motion; the evaluator below takes the same steps.
+Vec3 bend_and_aberrate(const Vec3& p, const Vec3& observer_velocity, const std::vector<Vec3>& deflector_q,
+                       const std::vector<double>& coefficient_km);
+
 enum class ApparentAxes {
     ecliptic_of_date,  // true ecliptic and equinox of date
     gcrs,              // the inputs' ICRF axes
@@ -110,10 +118,11 @@ protected:
     StateVector compute_state(double epoch) const override;
 
 private:
+    class DeflectorVectors;
     struct Geometry;
     Geometry geometry(double epoch, bool with_rates) const;
-    Vec3 bent(const Vec3& p, const std::vector<Vec3>& deflector_q) const;
-    Vec3 bent_and_aberrated(const Vec3& p, const Vec3& observer_velocity, const std::vector<Vec3>& deflector_q) const;
+    Vec3 bent(const Vec3& p, const DeflectorVectors& deflector_q) const;
+    Vec3 bent_and_aberrated(const Vec3& p, const Vec3& observer_velocity, const DeflectorVectors& deflector_q) const;
 
     EvaluatorPtr target_;
     EvaluatorPtr observer_;
