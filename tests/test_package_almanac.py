@@ -280,3 +280,21 @@ def test_the_native_track_refuses_what_it_cannot_tabulate(eph):
         ext.HorizonTrack.frame_nodes(2460000.0, 2459999.0)
     with pytest.raises(ValueError, match="HorizonTrack needs finite start_tt <= end_tt"):
         ext.HorizonTrack.frame_nodes(float("nan"), 2459999.0)
+
+
+def test_a_catalogued_star_rises_where_skyfield_sees_it(eph, de421_path):
+    api = pytest.importorskip("skyfield.api")
+    from kelda_native import risings, settings, star
+
+    regulus = star("Regulus")
+    kernel, ts = api.load_file(str(de421_path)), api.load.timescale(delta_t=DELTA_T_2025)
+    target = api.Star(ra_hours=regulus.ra_deg / 15, dec_degrees=regulus.dec_deg,
+                      ra_mas_per_year=regulus.pmra_mas_per_year, dec_mas_per_year=regulus.pmdec_mas_per_year,
+                      parallax_mas=regulus.parallax_mas, radial_km_per_s=regulus.radial_velocity_km_s)
+    site = kernel["earth"] + api.wgs84.latlon(-33.87, 151.21)
+    end = datetime(2025, 1, 8, tzinfo=UTC)
+    found = risings(eph, regulus, (-33.87, 151.21), Y2025, end) + settings(eph, regulus, (-33.87, 151.21), Y2025, end)
+    assert len(found) == 14
+    jd = np.array([e.jd_ut1 for e in found])
+    roots = solve(lambda u: site.at(ts.ut1_jd(u)).observe(target).apparent().altaz()[0].degrees + 34.0 / 60.0, jd)
+    assert np.max(np.abs(jd - roots)) < 0.1 * SECOND

@@ -56,11 +56,11 @@ from typing import TYPE_CHECKING, NamedTuple, overload
 import numpy as np
 import numpy.typing as npt
 
-import _kelda_native as _kn
 import _kelda_native_ext as _ext
 
 from .heliacal import Star
-from .search import MOON_RADIUS_KM, SUN_RADIUS_KM, Progress, _reporter, apparent_evaluator, deflectors, time_chunks
+from .search import MOON_RADIUS_KM, SUN_RADIUS_KM, Progress, _reporter, apparent_evaluator, time_chunks
+from .stars import star_evaluator
 from .timescales import delta_t as _delta_t
 from .timescales import jd_tt as _jd_tt
 from .timescales import utc_datetime as _utc_datetime
@@ -266,15 +266,8 @@ def _apparent(ephem: Ephemeris, body: Body | Star) -> _ext.ApparentEvaluator:
         evaluator: _ext.ApparentEvaluator = apparent_evaluator(
             ephem, body if isinstance(body, str) else int(body), with_velocity=False, axes="gcrs")
         return evaluator
-    star = _kn.FixedStarEvaluator(body.ra_deg, body.dec_deg, body.pmra_mas_per_year, body.pmdec_mas_per_year,
-                                  body.parallax_mas, body.radial_velocity_km_s)
-    # A catalogue place is already as seen: the star is moved forward by its
-    # light time so that the apparent place's light-time correction cancels.
-    x = star.evaluate(2451545.0)
-    light_days = math.sqrt(x[0] ** 2 + x[1] ** 2 + x[2] ** 2) / 25902068371.199997
-    shifted = _ext.EpochShiftEvaluator(star, light_days)
-    earth = ephem.evaluator("earth", center="ssb", scale="tt")
-    return _ext.ApparentEvaluator(shifted, earth, deflectors(ephem), False, axes="gcrs")
+    # The catalogue's home of a star's apparent place (moved forward by its own light time).
+    return star_evaluator(ephem, body, axes="gcrs")
 
 
 def _limb_radius_km(body: Body | Star, limb: str | None) -> float:
@@ -421,7 +414,7 @@ def risings(ephem: Ephemeris, body: Body | Star, place: Places, start: Instant, 
 
     ``ephem``: an :class:`~kelda_native.Ephemeris`. ``body``: a name or NAIF
     code of the ephemeris ("sun", "moon", "venus", "jupiter barycenter" ...)
-    or a catalogued :class:`~kelda_native.Star` (``kelda_native.STARS``).
+    or a catalogued :class:`~kelda_native.Star` (``kelda_native.star("Regulus")``).
     ``place``: a :class:`Place`, a ``(latitude_deg, longitude_deg[,
     elevation_m])`` tuple, or many places (see the module's conventions).
     ``start``, ``end``: timezone-aware datetimes, or Julian days with

@@ -213,11 +213,11 @@ def ayanamsa(when: When, name: Zodiac = "lahiri", *, scale: str | None = None,
     if isinstance(definition, StarAyanamsa):
         value = _star_true_ayanamsa(definition, tt, ephem)
         if not nutation:
-            value = value - _ext.nutation_and_obliquity(tt)[..., 1]
+            value = value - _ext.nutation_with_rates(tt)[..., 0]
     else:
         value = _mean_ayanamsa(definition, tt)
         if nutation:
-            value = value + _ext.nutation_and_obliquity(tt)[..., 1]
+            value = value + _ext.nutation_with_rates(tt)[..., 0]
     return float(value) if tt.ndim == 0 else value
 
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -66,6 +67,16 @@ std::int64_t daf_stream_size(std::istream& in) {
     const std::streamoff end = in.tellg();  // -1 on failure
     in.clear();
     return static_cast<std::int64_t>(end);
+}
+
+bool daf_address_in_range(std::int64_t address) {
+    return address >= 1 && address <= std::numeric_limits<std::int32_t>::max();
+}
+
+bool daf_words_available(std::istream& in, std::int64_t address, std::int64_t count) {
+    const std::int64_t size = daf_stream_size(in);
+    const std::int64_t offset = daf_word_offset(address);
+    return size >= 0 && offset <= size && count <= (size - offset) / 8;
 }
 
 DafCatalog read_daf_catalog(std::istream& in) {

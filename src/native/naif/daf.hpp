@@ -54,6 +54,13 @@ void daf_read_at(std::istream& in, std::int64_t offset, char* out, std::size_t c
 // readers compare a trailer's claims with it before allocating.
 std::int64_t daf_stream_size(std::istream& in);
 
+// Whether a word address can be sought: DAF addresses are 32-bit and start at 1.
+bool daf_address_in_range(std::int64_t address);
+
+// Whether words [address, address + count) lie inside the stream: what a
+// payload reader asks before it allocates for a trailer's claims.
+bool daf_words_available(std::istream& in, std::int64_t address, std::int64_t count);
+
 // Byte-order helpers for values stored in the file.
 double daf_double(const char* bytes, bool little_endian);
 std::int32_t daf_int32(const char* bytes, bool little_endian);

@@ -31,16 +31,6 @@ RecordLayout layout(std::int32_t max_dim) {
     return {1, m + 1, m + 7, 4 * m + 7, 4 * m + 8};
 }
 
-bool address_in_range(std::int64_t address) {
-    return address >= 1 && address <= std::numeric_limits<std::int32_t>::max();
-}
-
-bool words_available(std::istream& in, std::int64_t address, std::int64_t count) {
-    const std::int64_t size = daf_stream_size(in);
-    const std::int64_t offset = daf_word_offset(address);
-    return size >= 0 && offset <= size && count <= (size - offset) / 8;
-}
-
 bool integral_in(double word, double lo, double hi) {
     return std::isfinite(word) && word == std::trunc(word) && word >= lo && word <= hi;
 }
@@ -133,7 +123,7 @@ MdaPayload read_spk_mda_payload(std::istream& in, std::int64_t start_i, std::int
     constexpr const char* kSizing = "invalid SPK difference array sizing";
     const std::int64_t trailer_words = data_type == 21 ? 2 : 1;
     const std::int64_t trailer_start = end_i - trailer_words + 1;
-    if (!address_in_range(trailer_start) || !address_in_range(end_i) || !address_in_range(start_i)) {
+    if (!daf_address_in_range(trailer_start) || !daf_address_in_range(end_i) || !daf_address_in_range(start_i)) {
         throw std::runtime_error(kSeekTrailer);
     }
     char trailer[16];
@@ -161,7 +151,7 @@ MdaPayload read_spk_mda_payload(std::istream& in, std::int64_t start_i, std::int
     }
     constexpr const char* kSeekData = "failed to seek SPK difference array payload";
     constexpr const char* kReadData = "failed to read SPK difference array payload";
-    if (!words_available(in, start_i, payload_words)) throw std::runtime_error(kReadData);
+    if (!daf_words_available(in, start_i, payload_words)) throw std::runtime_error(kReadData);
     std::vector<char> raw(static_cast<std::size_t>(payload_words) * 8);
     daf_read_at(in, daf_word_offset(start_i), raw.data(), raw.size(), kSeekData, kReadData);
 

@@ -21,18 +21,6 @@ bool count_word_in_range(double word, double minimum) {
     return std::isfinite(word) && std::trunc(word) >= minimum && std::trunc(word) <= kInt32Max;
 }
 
-// DAF word addresses are 32-bit and start at 1; anything else cannot be sought.
-bool address_in_range(std::int64_t address) {
-    return address >= 1 && address <= std::numeric_limits<std::int32_t>::max();
-}
-
-// Whether words [address, address + count) lie inside the stream.
-bool words_available(std::istream& in, std::int64_t address, std::int64_t count) {
-    const std::int64_t size = daf_stream_size(in);
-    const std::int64_t offset = daf_word_offset(address);
-    return size >= 0 && offset <= size && count <= (size - offset) / 8;
-}
-
 std::ifstream open_daf(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in.is_open()) throw std::runtime_error(kDafOpenFailed);
@@ -56,7 +44,7 @@ ChebyshevPayload read_spk_chebyshev_payload(std::istream& in, std::int64_t start
     const std::int32_t ncomp = spk_chebyshev_component_count(data_type);
 
     constexpr const char* kSeekMeta = "failed to seek SPK segment metadata";
-    if (!address_in_range(end_i - 3) || !address_in_range(end_i)) throw std::runtime_error(kSeekMeta);
+    if (!daf_address_in_range(end_i - 3) || !daf_address_in_range(end_i)) throw std::runtime_error(kSeekMeta);
     char trailer[32];
     daf_read_at(in, daf_word_offset(end_i - 3), trailer, sizeof trailer, kSeekMeta,
                 "failed to read SPK segment metadata");
@@ -77,9 +65,9 @@ ChebyshevPayload read_spk_chebyshev_payload(std::istream& in, std::int64_t start
 
     constexpr const char* kSeekData = "failed to seek SPK coefficient payload";
     constexpr const char* kReadData = "failed to read SPK coefficient payload";
-    if (!address_in_range(start_i)) throw std::runtime_error(kSeekData);
+    if (!daf_address_in_range(start_i)) throw std::runtime_error(kSeekData);
     const std::int64_t words = std::int64_t{p.record_count} * p.record_size;
-    if (!words_available(in, start_i, words)) throw std::runtime_error(kReadData);
+    if (!daf_words_available(in, start_i, words)) throw std::runtime_error(kReadData);
     std::vector<char> raw(static_cast<std::size_t>(words) * 8);
     daf_read_at(in, daf_word_offset(start_i), raw.data(), raw.size(), kSeekData, kReadData);
 
@@ -103,7 +91,7 @@ ChebyshevPayload read_spk_chebyshev_payload(std::istream& in, std::int64_t start
 
 Type13Payload read_spk_type13_payload(std::istream& in, std::int64_t start_i, std::int64_t end_i, bool little_endian) {
     constexpr const char* kSeekTrailer = "failed to seek SPK type 13 trailer";
-    if (!address_in_range(end_i - 1) || !address_in_range(end_i)) throw std::runtime_error(kSeekTrailer);
+    if (!daf_address_in_range(end_i - 1) || !daf_address_in_range(end_i)) throw std::runtime_error(kSeekTrailer);
     char trailer[16];
     daf_read_at(in, daf_word_offset(end_i - 1), trailer, sizeof trailer, kSeekTrailer,
                 "failed to read SPK type 13 trailer");
@@ -125,8 +113,8 @@ Type13Payload read_spk_type13_payload(std::istream& in, std::int64_t start_i, st
 
     constexpr const char* kSeekData = "failed to seek SPK type 13 payload";
     constexpr const char* kReadData = "failed to read SPK type 13 payload";
-    if (!address_in_range(start_i)) throw std::runtime_error(kSeekData);
-    if (!words_available(in, start_i, 7 * n)) throw std::runtime_error(kReadData);
+    if (!daf_address_in_range(start_i)) throw std::runtime_error(kSeekData);
+    if (!daf_words_available(in, start_i, 7 * n)) throw std::runtime_error(kReadData);
     const auto count = static_cast<std::size_t>(n);
     std::vector<char> raw(count * 7 * 8);
     daf_read_at(in, daf_word_offset(start_i), raw.data(), raw.size(), kSeekData, kReadData);
