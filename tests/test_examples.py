@@ -31,6 +31,8 @@ def run(script, *args, env=None):
                      "2025-12-07 20:34 UTC  jupiter  180.0 of natal Saturn (retrograde)",
                      "2025-06-14 23:08:16 UTC  Sun back at 84.1296 deg"]),
     ("planet_phenomena.py", ["Venus    mag  -4.80  lit  14.6%", "Moon     0.037 of a lunation"]),
+    ("points_and_stars.py", ["true       north node   15.63 Aries", "mean       Lilith       20.95 Virgo",
+                             "Regulus      0.17 Virgo", "2024-02-24 01:58 UTC  Moon conjunct Regulus"]),
     ("demo.py", ["2024-04-08 18:17 UTC  solar, total", "2020-12-21 18:20 UTC", "whole sign"]),
 ])
 def test_example_prints_its_results(de421_path, script, expected):

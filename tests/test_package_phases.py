@@ -209,3 +209,25 @@ def test_crossings_refuse_bad_points_angles_and_steps(eph, kwargs, message):
     args = {"bodies": "mars", "points": 10.0, **kwargs}
     with pytest.raises(ValueError, match=message):
         crossings(eph, args.pop("bodies"), args.pop("points"), Y2000, datetime(2000, 2, 1, tzinfo=UTC), **args)
+
+
+def test_lunar_node_passages_2000_2030_match_skyfields_apparent_latitude(eph, skyfield_de421):
+    from skyfield.framelib import ecliptic_frame
+
+    from kelda_native import lunar_node_passages
+
+    kernel, ts = skyfield_de421
+
+    def latitude(jd_tt):
+        apparent = kernel["earth"].at(ts.tt_jd(np.asarray(jd_tt))).observe(kernel["moon"]).apparent()
+        return apparent.frame_latlon(ecliptic_frame)[0].degrees
+
+    found = lunar_node_passages(eph, Y2000, Y2030)
+    assert len(found) == 805  # two a draconic month (27.21 days)
+    kinds = [p.kind for p in found]
+    assert all(x != y for x, y in zip(kinds, kinds[1:]))
+    jd = np.array([p.jd_tt for p in found])
+    roots = solve(latitude, jd)
+    assert np.max(np.abs(jd - roots)) < 0.05 * SECOND
+    north = latitude(jd + 0.01) > 0
+    assert np.all(north == np.array([k == "ascending" for k in kinds]))

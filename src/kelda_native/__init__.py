@@ -43,11 +43,13 @@ from .almanac import (  # noqa: E402
     HORIZON_DTYPE, TWILIGHT_DEPTHS_DEG, Culmination, DayWithoutCrossing, HorizonCrossing, Place, Twilight,
     culminations, risings, risings_and_settings, settings, twilights,
 )
-from .phases import Crossing, Lunation, Season, crossings, lunations, returns, seasons  # noqa: E402
+from .phases import (  # noqa: E402
+    Crossing, Lunation, NodePassage, Season, crossings, lunar_node_passages, lunations, returns, seasons,
+)
 
 __all__ += [
     "Place", "risings", "settings", "risings_and_settings", "culminations",
     "HorizonCrossing", "DayWithoutCrossing", "Culmination", "HORIZON_DTYPE",
     "twilights", "Twilight", "TWILIGHT_DEPTHS_DEG", "lunations", "Lunation", "seasons", "Season",
-    "crossings", "returns", "Crossing",
+    "crossings", "returns", "Crossing", "lunar_node_passages", "NodePassage",
 ]

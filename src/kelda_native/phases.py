@@ -44,7 +44,8 @@ from .timescales import utc_datetime as _utc_datetime
 if TYPE_CHECKING:
     from .ephemeris import Body, Ephemeris
 
-__all__ = ["Lunation", "Season", "Crossing", "lunations", "seasons", "crossings", "returns",
+__all__ = ["Lunation", "Season", "Crossing", "NodePassage", "lunations", "seasons", "crossings", "returns",
+           "lunar_node_passages",
            "LUNATION_KINDS", "SEASON_KINDS"]
 
 Instant = datetime | float
@@ -110,12 +111,12 @@ def _gcrs(evaluator: _kn.IEvaluator, jd: FloatArray) -> FloatArray:
     return np.asarray(evaluator.evaluate_batch(jd.tolist()), dtype=np.float64).reshape(len(jd), 6)[:, :3]
 
 
-def _longitudes(evaluators: list[_kn.IEvaluator], jd: FloatArray, *, true: bool) -> list[FloatArray]:
-    """Ecliptic longitudes of date (degrees) of apparent evaluators on GCRS axes at TT Julian days:
-    in the true ecliptic and equinox of date (IAU 2006/2000A, one nutation per epoch for all the
-    evaluators), or, without ``true``, in the mean ecliptic and equinox of date (no nutation)."""
+def _ecliptic_of_date(evaluators: list[_kn.IEvaluator], jd: FloatArray, *, true: bool) -> list[FloatArray]:
+    """Positions (n, 3) of apparent evaluators on GCRS axes at TT Julian days, rotated into the true
+    ecliptic and equinox of date (IAU 2006/2000A, one nutation per epoch for all the evaluators), or,
+    without ``true``, into the mean ecliptic and equinox of date (no nutation)."""
     if len(jd) == 0:
-        return [np.zeros(0) for _ in evaluators]
+        return [np.zeros((0, 3)) for _ in evaluators]
     if true:
         matrices, obliquity = _ext.true_frames(jd)
     else:
@@ -124,8 +125,20 @@ def _longitudes(evaluators: list[_kn.IEvaluator], jd: FloatArray, *, true: bool)
     out = []
     for evaluator in evaluators:
         of_date = np.einsum("nij,nj->ni", matrices, _gcrs(evaluator, jd))
-        out.append(np.degrees(np.arctan2(of_date[:, 1] * c + of_date[:, 2] * s, of_date[:, 0])))
+        out.append(np.column_stack([of_date[:, 0], of_date[:, 1] * c + of_date[:, 2] * s,
+                                    of_date[:, 2] * c - of_date[:, 1] * s]))
     return out
+
+
+def _longitudes(evaluators: list[_kn.IEvaluator], jd: FloatArray, *, true: bool) -> list[FloatArray]:
+    """Ecliptic longitudes of date (degrees) of apparent evaluators on GCRS axes (see _ecliptic_of_date)."""
+    return [np.degrees(np.arctan2(x[:, 1], x[:, 0])) for x in _ecliptic_of_date(evaluators, jd, true=true)]
+
+
+def _latitudes(evaluators: list[_kn.IEvaluator], jd: FloatArray, *, true: bool) -> list[FloatArray]:
+    """Ecliptic latitudes of date (degrees) of apparent evaluators on GCRS axes (see _ecliptic_of_date)."""
+    return [np.degrees(np.arctan2(x[:, 2], np.hypot(x[:, 0], x[:, 1])))
+            for x in _ecliptic_of_date(evaluators, jd, true=true)]
 
 
 def _secant(offset: Callable[[FloatArray], FloatArray], guess: FloatArray,
@@ -427,3 +440,54 @@ def returns(ephem: Ephemeris, body: Body, natal: Instant, start: Instant, end: I
                                    axes="gcrs")
     natal_longitude = float(np.mod(_longitudes([evaluator], np.array([when]), true=True)[0][0], 360.0))
     return crossings(ephem, body, {f"natal {body}": natal_longitude}, start, end, scale=scale, progress=progress)
+
+
+class NodePassage(NamedTuple):
+    """The Moon crosses the ecliptic of date: its apparent ecliptic latitude of date is 0."""
+
+    kind: str
+    """"ascending" (moving north) or "descending" (moving south)."""
+    jd_tt: float
+    """The instant, TT Julian day."""
+    utc: datetime
+    moon_longitude_deg: float
+    """The Moon's apparent ecliptic longitude of date then: the node's place, degrees in [0, 360)."""
+
+
+# The Moon's latitude changes by up to about 1.4 degrees an hour... a day: 12 samples a draconic
+# half-month at least; a quarter day keeps every passage alone in its interval.
+_NODE_SCAN_DAYS = 0.25
+_NODE_RATE_DEG_PER_DAY = 1.2
+
+
+def lunar_node_passages(ephem: Ephemeris, start: Instant, end: Instant, *, scale: str | None = None,
+                        progress: Progress = None) -> list[NodePassage]:
+    """The Moon's passages through its nodes between ``start`` and ``end``, in time order.
+
+    A passage is the instant the Moon's apparent geocentric ecliptic latitude
+    of date (light time, aberration, IAU 2006/2000A) is 0: "ascending" when
+    it moves north, "descending" when south. ``start``, ``end``:
+    timezone-aware datetimes, or Julian days with ``scale``.
+    """
+    a, b = _span(start, end, scale)
+    moon = [apparent_evaluator(ephem, "moon", with_velocity=False, axes="gcrs")]
+
+    def solve(lo: float, hi: float) -> list[object]:
+        count = max(1, math.ceil((hi - lo) / _NODE_SCAN_DAYS))
+        grid = np.linspace(lo, hi, count + 1)
+        beta = _latitudes(moon, grid, true=False)[0]
+        k = np.nonzero((beta[:-1] < 0.0) != (beta[1:] < 0.0))[0]
+        guess = grid[k] - beta[k] * (grid[k + 1] - grid[k]) / (beta[k + 1] - beta[k])
+        rate = float(_NODE_RATE_DEG_PER_DAY)
+        ascending = beta[k + 1] > beta[k]
+        sign = np.where(ascending, 1.0, -1.0)
+        roots = _solve(lambda t: sign * _latitudes(moon, t, true=False)[0],
+                       lambda t: sign * _latitudes(moon, t, true=True)[0], guess, rate)
+        keep = (roots >= lo) & (roots < hi)
+        roots, ascending = roots[keep], ascending[keep]
+        order = np.argsort(roots)
+        longitude = np.mod(_longitudes(moon, roots[order], true=True)[0], 360.0)
+        return [NodePassage("ascending" if ascending[i] else "descending", float(roots[i]),
+                            _utc_datetime(float(roots[i]), "tt"), float(lon)) for i, lon in zip(order, longitude)]
+
+    return [r for r in _chunked(a, b, progress, solve) if isinstance(r, NodePassage)]
