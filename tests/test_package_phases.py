@@ -231,3 +231,26 @@ def test_lunar_node_passages_2000_2030_match_skyfields_apparent_latitude(eph, sk
     assert np.max(np.abs(jd - roots)) < 0.05 * SECOND
     north = latitude(jd + 0.01) > 0
     assert np.all(north == np.array([k == "ascending" for k in kinds]))
+
+
+def test_lunar_apsides_2025_are_skyfields_distance_extremes(eph, skyfield_de421):
+    from scipy.optimize import minimize_scalar
+
+    from kelda_native import lunar_apsides
+
+    kernel, ts = skyfield_de421
+    moon = kernel["moon"] - kernel["earth"]
+
+    def distance(jd_tt):
+        return moon.at(ts.tt_jd(jd_tt)).distance().km
+
+    found = lunar_apsides(eph, datetime(2025, 1, 1, tzinfo=UTC), datetime(2026, 1, 1, tzinfo=UTC))
+    assert len(found) == 26 and [a.kind for a in found[:2]] == ["perigee", "apogee"]
+    assert found[0].utc.strftime("%Y-%m-%d %H:%M") == "2025-01-08 00:01"
+    for apsis in found:
+        sign = 1.0 if apsis.kind == "perigee" else -1.0
+        best = minimize_scalar(lambda t: sign * distance(apsis.jd_tt + t), bounds=(-0.05, 0.05), method="bounded",
+                               options={"xatol": 1e-9})
+        # An extreme is ill-conditioned in time: the condition is on the distance, within 1 m of the extreme.
+        assert abs(distance(apsis.jd_tt) - sign * best.fun) < 1e-3, apsis
+        assert apsis.distance_km == pytest.approx(distance(apsis.jd_tt), abs=1e-3)

@@ -44,12 +44,13 @@ from .almanac import (  # noqa: E402
     culminations, risings, risings_and_settings, settings, twilights,
 )
 from .phases import (  # noqa: E402
-    Crossing, Lunation, NodePassage, Season, crossings, lunar_node_passages, lunations, returns, seasons,
+    Apsis, Crossing, Lunation, NodePassage, Season, crossings, lunar_apsides, lunar_node_passages, lunations,
+    returns, seasons,
 )
 
 __all__ += [
     "Place", "risings", "settings", "risings_and_settings", "culminations",
     "HorizonCrossing", "DayWithoutCrossing", "Culmination", "HORIZON_DTYPE",
     "twilights", "Twilight", "TWILIGHT_DEPTHS_DEG", "lunations", "Lunation", "seasons", "Season",
-    "crossings", "returns", "Crossing", "lunar_node_passages", "NodePassage",
+    "crossings", "returns", "Crossing", "lunar_node_passages", "NodePassage", "lunar_apsides", "Apsis",
 ]

@@ -36,6 +36,7 @@ import numpy.typing as npt
 import _kelda_native as _kn
 import _kelda_native_ext as _ext
 
+from .constants import J2000_JD as _J2000
 from .search import SIGNS, Progress, _reporter, apparent_evaluator
 from .timescales import jd_tt as _jd_tt
 from .timescales import utc_datetime as _utc_datetime
@@ -44,7 +45,7 @@ if TYPE_CHECKING:
     from .ephemeris import Body, Ephemeris
 
 __all__ = ["Lunation", "Season", "Crossing", "NodePassage", "lunations", "seasons", "crossings", "returns",
-           "lunar_node_passages",
+           "lunar_node_passages", "lunar_apsides", "Apsis",
            "LUNATION_KINDS", "SEASON_KINDS"]
 
 Instant = datetime | float
@@ -62,7 +63,6 @@ _SYNODIC_MONTH_DAYS = 29.530588861
 _SUN_MEAN_LONGITUDE_DEG = 280.46646
 _SUN_MEAN_RATE_DEG_PER_DAY = 0.98564736
 _TROPICAL_YEAR_DAYS = 365.242189
-_J2000 = 2451545.0
 # Longitude rates (degrees per day) that start the secant iteration.
 _ELONGATION_RATE = 12.19
 _SUN_RATE = 0.9856
@@ -491,3 +491,63 @@ def lunar_node_passages(ephem: Ephemeris, start: Instant, end: Instant, *, scale
                             _utc_datetime(float(roots[i]), "tt"), float(lon)) for i, lon in zip(order, longitude)]
 
     return [r for r in _chunked(a, b, progress, solve) if isinstance(r, NodePassage)]
+
+
+class Apsis(NamedTuple):
+    """The Moon nearest the Earth (perigee) or farthest (apogee)."""
+
+    kind: str
+    """"perigee" or "apogee"."""
+    jd_tt: float
+    """The instant of the extreme geometric distance, TT Julian day."""
+    utc: datetime
+    distance_km: float
+    """The geometric distance between the centres of the Earth and the Moon at that instant, km
+    (not the light-time distance: its extremes fall up to ~17 minutes apart from these)."""
+
+
+def _radial(evaluator: _kn.IEvaluator, jd: FloatArray) -> tuple[FloatArray, FloatArray]:
+    """Distance (km) and its rate (km/day) of a geocentric evaluator's states."""
+    states = np.asarray(evaluator.evaluate_batch(jd.tolist()), dtype=np.float64).reshape(len(jd), 6)
+    r = np.linalg.norm(states[:, :3], axis=1)
+    rate: FloatArray = np.einsum("ni,ni->n", states[:, :3], states[:, 3:]) / r
+    return r, rate
+
+
+def lunar_apsides(ephem: Ephemeris, start: Instant, end: Instant, *, scale: str | None = None,
+                  progress: Progress = None) -> list[Apsis]:
+    """The Moon's perigees and apogees between ``start`` and ``end``, in time order.
+
+    An apsis is an extreme of the geometric distance between the centres of
+    the Earth and the Moon (the ephemeris' own states at the instant, no light
+    time): the instant its rate is zero. ``start``, ``end``: timezone-aware
+    datetimes, or Julian days with ``scale``. An extreme is ill-conditioned:
+    the distance changes by 1 m within about two minutes of it.
+    """
+    a, b = _span(start, end, scale)
+    moon = ephem.evaluator("moon", center="earth", scale="tt")
+
+    def solve(lo: float, hi: float) -> list[object]:
+        count = max(1, math.ceil((hi - lo) / _SCAN_DAYS))
+        grid = np.linspace(lo, hi, count + 1)
+        _, rate = _radial(moon, grid)
+        k = np.nonzero((rate[:-1] < 0.0) != (rate[1:] < 0.0))[0]
+        x0, x1, f0, f1 = grid[k], grid[k + 1], rate[k], rate[k + 1]
+        for _ in range(_BRACKET_STEPS):
+            c = x1 - f1 * (x1 - x0) / np.where(f1 != f0, f1 - f0, 1.0)
+            c = np.where(np.isfinite(c) & (c > np.minimum(x0, x1)) & (c < np.maximum(x0, x1)), c, 0.5 * (x0 + x1))
+            fc = _radial(moon, c)[1] if len(c) else c
+            crossed = fc * f1 < 0
+            x0, f0 = np.where(crossed, x1, x0), np.where(crossed, f1, 0.5 * f0)
+            step = np.abs(c - x1)
+            x1, f1 = c, fc
+            if len(step) == 0 or np.all(step < _TOLERANCE_DAYS):
+                break
+        perigee = rate[k] < 0
+        keep = (x1 >= lo) & (x1 < hi)
+        roots, perigee = x1[keep], perigee[keep]
+        distance = _radial(moon, roots)[0] if len(roots) else roots
+        return [Apsis("perigee" if p else "apogee", float(t), _utc_datetime(float(t), "tt"), float(d))
+                for t, p, d in zip(roots, perigee, distance)]
+
+    return [r for r in _chunked(a, b, progress, solve) if isinstance(r, Apsis)]

@@ -69,6 +69,7 @@ import numpy.typing as npt
 import _kelda_native_ext as _ext
 
 from ._data import ensure_ready
+from .constants import SECONDS_PER_DAY as _SECONDS_PER_DAY
 from .ephemeris import SPEED_STEP_DAYS, Ephemeris
 from .frames import mean_ecliptic_of_date_matrix
 from .sidereal import Zodiac, sidereal_offset
@@ -95,7 +96,6 @@ _DEFAULT_GM = "de440"
 # constant of the ELP 2000 lunar theory (Chapront-Touzé & Chapront 1983).
 MEAN_LUNAR_INCLINATION_DEG = 5.1453964
 
-_SECONDS_PER_DAY = 86400.0
 
 Value = float | FloatArray
 
