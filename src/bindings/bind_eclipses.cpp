@@ -25,7 +25,7 @@ Args:
     moon: IEvaluator of the Moon, geocentric (km), same time scale as sun.
     jd_start, jd_end: the interval, Julian days in the evaluators' time scale
         (TT with TtToTdbEvaluator over SPK segments).
-    r_sun_km: the Sun's radius, km (696000).
+    r_sun_km: the Sun's radius, km (695700, the IAU 2015 nominal value).
     r_moon_km: the Moon's radius, km (1737.4).)";
 
 }  // namespace

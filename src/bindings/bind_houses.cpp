@@ -4,6 +4,7 @@
 
 #include "bindings/registration.hpp"
 #include "bindings/sequences.hpp"
+#include "native/constants/messages.hpp"
 #include "native/houses/angles.hpp"
 #include "native/houses/cusps.hpp"
 #include "native/houses/local_angles.hpp"
@@ -379,7 +380,7 @@ Raises:
     m.def(
         "compute_under_pole_pair_arcs",
         [](py::handle sig, py::handle prom, double geo_lat, const std::string& method) {
-            if (method.empty()) throw std::invalid_argument("Primary direction method code cannot be empty");
+            if (method.empty()) throw std::invalid_argument(kn::kPrimaryDirectionMethodEmpty);
             const Point s = speculum_point_from_object(sig);
             const Point p = speculum_point_from_object(prom);
             return arc_pair_tuple(kn::under_pole_pair_arcs(s, p, geo_lat, method));
@@ -407,7 +408,7 @@ Raises:
     m.def(
         "compute_under_pole_arcs_matrix",
         [](const py::sequence& points, double geo_lat, const std::string& method) {
-            if (method.empty()) throw std::invalid_argument("Primary direction method code cannot be empty");
+            if (method.empty()) throw std::invalid_argument(kn::kPrimaryDirectionMethodEmpty);
             const std::vector<Point> read = speculum_points_from_sequence(points);
             const auto arcs = without_gil([&] { return kn::under_pole_arcs_matrix(read, geo_lat, method); });
             return arc_matrix_list(arcs, read.size());

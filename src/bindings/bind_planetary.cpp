@@ -2,6 +2,7 @@
 #include <pybind11/stl.h>
 
 #include "bindings/registration.hpp"
+#include "bindings/segment_spec.hpp"
 #include "bindings/sequences.hpp"
 #include "native/ephemeris/planetary.hpp"
 
@@ -11,22 +12,15 @@ namespace kn = kelda::native;
 
 namespace {
 
-// A segment spec: any sequence of three ints, taken as a tuple.
-kn::SpkSegmentKey segment_spec(py::handle item, const char* message) {
-    const py::tuple spec(py::reinterpret_borrow<py::object>(item));
-    if (spec.size() != 3) throw std::runtime_error(message);
-    return {spec[0].cast<std::int32_t>(), spec[1].cast<std::int32_t>(), spec[2].cast<std::int32_t>()};
-}
-
 kn::PlanetaryRoutes read_routes(py::iterable public_specs, py::dict body_specs) {
     kn::PlanetaryRoutes routes;
     for (py::handle item : public_specs) {
-        routes.public_specs.push_back(segment_spec(item, "public segment spec must be a 3-tuple"));
+        routes.public_specs.push_back(segment_key(item, "public segment spec must be a 3-tuple"));
     }
     for (auto [key, value] : body_specs) {
         std::vector<kn::SpkSegmentKey> keys;
         for (py::handle item : py::reinterpret_borrow<py::iterable>(value)) {
-            keys.push_back(segment_spec(item, "body segment spec must be a 3-tuple"));
+            keys.push_back(segment_key(item, "body segment spec must be a 3-tuple"));
         }
         routes.body_specs.emplace_back(key.cast<std::string>(), std::move(keys));
     }

@@ -9,6 +9,7 @@
 #include "bindings/kernel_handles.hpp"
 #include "bindings/notes.hpp"
 #include "bindings/registration.hpp"
+#include "bindings/segment_spec.hpp"
 #include "bindings/sequences.hpp"
 #include "native/ephemeris/segment_evaluator.hpp"
 #include "native/ephemeris/spk_kernel.hpp"
@@ -171,12 +172,7 @@ Raises:
             [](kn::SpkKernelHandle& self, py::iterable specs, double jd, double jd2) {
                 std::vector<kn::SpkSegmentKey> keys;
                 for (py::handle item : specs) {
-                    const py::tuple t = as_tuple(item);
-                    if (t.size() != 3) {
-                        throw std::runtime_error("segment spec must be a 3-tuple of (start_i, end_i, data_type)");
-                    }
-                    keys.push_back(key_of(t[0].cast<std::int32_t>(), t[1].cast<std::int32_t>(),
-                                          t[2].cast<std::int32_t>()));
+                    keys.push_back(segment_key(item));
                 }
                 std::vector<kn::StateVector> states(keys.size());
                 without_gil([&] {

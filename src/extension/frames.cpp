@@ -18,8 +18,11 @@
 #include <pybind11/stl.h>
 #include <pybind11/typing.h>
 
+#include "bindings/segment_spec.hpp"
 #include "extension/epoch_array.hpp"
 #include "extension/registration.hpp"
+#include "native/constants/constants.hpp"
+#include "native/constants/messages.hpp"
 #include "native/ephemeris/composite_evaluators.hpp"
 #include "native/ephemeris/planetary.hpp"
 #include "native/ephemeris/segment_choice.hpp"
@@ -35,9 +38,6 @@ namespace kn = kelda::native;
 namespace {
 
 using Epochs = EpochArray;
-
-constexpr double kDegPerRad = 57.29577951308232;
-constexpr double kRadPerDeg = 0.017453292519943295;
 
 void copy_matrix(const kn::Mat3& m, double* out) {
     for (int r = 0; r < 3; ++r)
@@ -74,8 +74,8 @@ py::array_t<double> nutation_and_obliquity(const Epochs& jd) {
         for (std::size_t i = 0; i < n; ++i) {
             const kn::NutationAngles nut = kn::nutation_2000a(t[i]);
             o[3 * i] = kn::mean_obliquity_p03(t[i]);
-            o[3 * i + 1] = nut.dpsi * kDegPerRad;
-            o[3 * i + 2] = nut.deps * kDegPerRad;
+            o[3 * i + 1] = nut.dpsi * kn::kRadToDeg;
+            o[3 * i + 2] = nut.deps * kn::kRadToDeg;
         }
     }
     return out;
@@ -95,7 +95,7 @@ py::typing::Tuple<py::array_t<double>, py::array_t<double>> true_frame(const Epo
         for (std::size_t i = 0; i < n; ++i) {
             const kn::TrueFrameOfDate frame = kn::true_frame_of_date(t[i], kn::nutation_2000a(t[i]));
             copy_matrix(frame.gcrs_to_true, m + 9 * i);
-            e[i] = frame.true_obliquity_rad * kDegPerRad;
+            e[i] = frame.true_obliquity_rad * kn::kRadToDeg;
         }
     }
     return py::make_tuple(matrices, obliquity);
@@ -110,7 +110,7 @@ py::array_t<double> nutation_rotations(const Epochs& jd) {
         py::gil_scoped_release release;
         for (std::size_t i = 0; i < n; ++i) {
             const kn::NutationAngles nut = kn::nutation_2000a(t[i]);
-            copy_matrix(kn::nutation_matrix(kn::mean_obliquity_p03(t[i]) * kRadPerDeg, nut.dpsi, nut.deps), o + 9 * i);
+            copy_matrix(kn::nutation_matrix(kn::mean_obliquity_p03(t[i]) * kn::kDegToRad, nut.dpsi, nut.deps), o + 9 * i);
         }
     }
     return out;
@@ -127,10 +127,10 @@ py::array_t<double> nutation_with_rates(const Epochs& jd) {
         for (std::size_t i = 0; i < n; ++i) {
             kn::NutationAngles rate{};
             const kn::NutationAngles nut = kn::nutation_2000a_with_rate(t[i], rate);
-            o[4 * i] = nut.dpsi * kDegPerRad;
-            o[4 * i + 1] = nut.deps * kDegPerRad;
-            o[4 * i + 2] = rate.dpsi * kDegPerRad;
-            o[4 * i + 3] = rate.deps * kDegPerRad;
+            o[4 * i] = nut.dpsi * kn::kRadToDeg;
+            o[4 * i + 1] = nut.deps * kn::kRadToDeg;
+            o[4 * i + 2] = rate.dpsi * kn::kRadToDeg;
+            o[4 * i + 3] = rate.deps * kn::kRadToDeg;
         }
     }
     return out;
@@ -245,7 +245,7 @@ private:
     // One epoch's rows; runs without the interpreter lock.
     void fill_epoch(const std::vector<std::string>& bodies, double jd_tt, double step_days, Scratch& scratch,
                     char* rows) const {
-        if (!std::isfinite(jd_tt)) throw std::invalid_argument("native evaluator epoch must be finite");
+        if (!std::isfinite(jd_tt)) throw std::invalid_argument(kn::kEpochNotFinite);
         const double jd_tdb = kn::TtToTdbEvaluator::convert(jd_tt);
         kn::NutationAngles rate{};
         const kn::NutationAngles nut = kn::nutation_2000a_with_rate(jd_tt, rate);
@@ -270,7 +270,7 @@ private:
             write_name(row + layout_.name, bodies[i]);
             store(row + layout_.lon, c.longitude_deg);
             store(row + layout_.lat, c.latitude_deg);
-            store(row + layout_.dist_au, c.distance_km / kAuKm);
+            store(row + layout_.dist_au, c.distance_km / kn::kAstronomicalUnitKm);
             store(row + layout_.dist_km, c.distance_km);
             store(row + layout_.speed, c.speed_deg_per_day);
             row[layout_.retrograde] = c.speed_deg_per_day < 0.0 ? 1 : 0;
@@ -289,9 +289,7 @@ private:
     }
 
     static kn::SpkSegmentKey key(py::handle spec) {
-        const auto t = py::cast<py::tuple>(py::reinterpret_borrow<py::object>(spec));
-        if (t.size() != 3) throw std::invalid_argument("segment spec must be (start_i, end_i, data_type)");
-        return {py::cast<std::int32_t>(t[0]), py::cast<std::int32_t>(t[1]), py::cast<std::int32_t>(t[2])};
+        return bindings::segment_key(spec);
     }
 
     // A segment key, or a list of the keys that split one route's coverage, in file order.
@@ -304,10 +302,8 @@ private:
 
     static kn::PlanetaryFrame planetary_frame(double jd_tt, double jd_tdb, const kn::NutationAngles& nut) {
         const kn::TrueFrameOfDate f = kn::true_frame_of_date(jd_tt, nut);
-        return {jd_tdb, f.true_obliquity_rad * kDegPerRad, f.gcrs_to_true};
+        return {jd_tdb, f.true_obliquity_rad * kn::kRadToDeg, f.gcrs_to_true};
     }
-
-    static constexpr double kAuKm = 149597870.7;
 
     std::shared_ptr<kn::NativePlanetaryEvaluator> evaluator_;
     std::shared_ptr<const kn::ResolvedPlanetaryRoutes> routes_;

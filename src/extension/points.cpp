@@ -8,6 +8,7 @@
 #include <pybind11/numpy.h>
 
 #include "extension/registration.hpp"
+#include "native/constants/constants.hpp"
 #include "native/time/nutation.hpp"
 
 namespace kelda::extension {
@@ -18,9 +19,9 @@ namespace {
 
 using Epochs = py::array_t<double, py::array::c_style | py::array::forcecast>;
 
-constexpr double kDegPerRad = 57.29577951308232;
-constexpr double kJ2000 = 2451545.0;
-constexpr double kDaysPerJulianCentury = 36525.0;
+constexpr double kDegPerRad = kn::kRadToDeg;
+using kn::kDaysPerJulianCentury;
+using kn::kJ2000;
 
 // Indices of the Delaunay arguments among the fundamental arguments.
 constexpr std::size_t kMeanAnomaly = 0;      // l

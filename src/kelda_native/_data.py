@@ -24,9 +24,6 @@ __all__ = ["ensure_ready", "nutation_tables", "leap_second_table", "data_path"]
 _lock = threading.Lock()
 _ready = False
 
-JD_J2000 = 2451545.0
-SECONDS_PER_DAY = 86400.0
-TT_MINUS_TAI_S = 32.184
 
 
 def data_path(name: str) -> Traversable:

@@ -30,10 +30,11 @@ from typing import overload
 import numpy as np
 import numpy.typing as npt
 
+from .constants import DAYS_PER_JULIAN_YEAR
+from .constants import J2000_JD as JD_J2000
+
 __all__ = ["delta_t_model", "decimal_year", "stated_accuracy"]
 
-JD_J2000 = 2451545.0
-DAYS_PER_JULIAN_YEAR = 365.25
 
 # Years, or seconds, one per epoch.
 FloatArray = npt.NDArray[np.float64]

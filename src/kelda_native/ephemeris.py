@@ -22,6 +22,8 @@ import _kelda_native
 import _kelda_native_ext
 
 from ._data import ensure_ready
+from .constants import AU_KM as AU_KM
+from .constants import J2000_JD, SECONDS_PER_DAY
 from .sidereal import Zodiac, sidereal_offset
 from .timescales import WHEN_ACCEPTED, jd_tdb, jd_tt
 
@@ -204,7 +206,7 @@ class Ephemeris:
             start_s, end_s, target, center, frame, data_type, start_i, end_i = summary["descriptor"]
             name = summary["name"].decode("ascii", "replace").strip().rstrip("\x00")
             out.append(Segment(target, center, frame, data_type, start_i, end_i,
-                               start_s / 86400.0 + 2451545.0, end_s / 86400.0 + 2451545.0, name, kernel))
+                               start_s / SECONDS_PER_DAY + J2000_JD, end_s / SECONDS_PER_DAY + J2000_JD, name, kernel))
         return out
 
     def _kernel_names(self) -> str:
@@ -412,8 +414,8 @@ class Ephemeris:
                                  + ", ".join(f"{s.start_jd}-{s.end_jd}" for s in found))
             return found[index].spec
 
-        public = [spec(t, c) for t, c in _PUBLIC_ROUTES]
-        bodies = {name: [spec(t, c) for t, c in chain] for name, chain in _BODY_CHAINS.items()}
+        public = [spec(t, c) for t, c in PUBLIC_ROUTES]
+        bodies = {name: [spec(t, c) for t, c in chain] for name, chain in BODY_CHAINS.items()}
         routes = (public, bodies)
         if jd_tdb is None:
             with self._lock:
@@ -425,8 +427,8 @@ class Ephemeris:
         def choices(target: int, center: int) -> list[Spec]:
             return [s.spec for s in self._pair_segments(target, center)]
 
-        public = [choices(t, c) for t, c in _PUBLIC_ROUTES]
-        bodies = {name: [choices(t, c) for t, c in chain] for name, chain in _BODY_CHAINS.items()}
+        public = [choices(t, c) for t, c in PUBLIC_ROUTES]
+        bodies = {name: [choices(t, c) for t, c in chain] for name, chain in BODY_CHAINS.items()}
         return public, bodies
 
     def planetary_evaluator(self) -> _kelda_native.NativePlanetaryEvaluator:
@@ -554,7 +556,6 @@ class Ephemeris:
         return out.reshape(np.shape(tt) + (len(wanted),))
 
 
-AU_KM = 149597870.7
 # Half the interval over which the bodies' first-order motion gives the speed. The
 # difference's error grows as its square (3e-9 degree per day for the Moon here, whose
 # direction turns fastest) and its rounding as its inverse (a few 1e-10).
@@ -571,11 +572,12 @@ def _apparent_dtype(name_width: int) -> np.dtype[np.void]:
 
 APPARENT_DTYPE = _apparent_dtype(7)
 
-# (target, centre) of the planetary evaluator's fourteen public routes, in their fixed order.
-_PUBLIC_ROUTES = [(10, 0), (3, 0), (399, 3), (301, 3), (1, 0), (199, 1), (2, 0), (299, 2),
+# (target, centre) of the planetary evaluator's fourteen public routes, in their fixed order
+# (NAIF codes; the tests and benchmarks build their routes from this table too).
+PUBLIC_ROUTES: list[tuple[int, int]] = [(10, 0), (3, 0), (399, 3), (301, 3), (1, 0), (199, 1), (2, 0), (299, 2),
                   (4, 0), (5, 0), (6, 0), (7, 0), (8, 0), (9, 0)]
 # Each body's segments from the barycentre, summed at the light-time-corrected epoch.
-_BODY_CHAINS = {
+BODY_CHAINS: dict[str, list[tuple[int, int]]] = {
     "Sun": [(10, 0)], "Moon": [(3, 0), (301, 3)], "Mercury": [(1, 0), (199, 1)], "Venus": [(2, 0), (299, 2)],
     "Mars": [(4, 0)], "Jupiter": [(5, 0)], "Saturn": [(6, 0)], "Uranus": [(7, 0)], "Neptune": [(8, 0)],
     "Pluto": [(9, 0)],

@@ -36,6 +36,7 @@ import numpy.typing as npt
 import _kelda_native as _kn
 import _kelda_native_ext as _ext
 
+from .constants import J2000_JD as _J2000
 from .search import SIGNS, Progress, _reporter, apparent_evaluator
 from .timescales import jd_tt as _jd_tt
 from .timescales import utc_datetime as _utc_datetime
@@ -62,7 +63,6 @@ _SYNODIC_MONTH_DAYS = 29.530588861
 _SUN_MEAN_LONGITUDE_DEG = 280.46646
 _SUN_MEAN_RATE_DEG_PER_DAY = 0.98564736
 _TROPICAL_YEAR_DAYS = 365.242189
-_J2000 = 2451545.0
 # Longitude rates (degrees per day) that start the secant iteration.
 _ELONGATION_RATE = 12.19
 _SUN_RATE = 0.9856

@@ -53,8 +53,11 @@ import numpy.typing as npt
 
 import _kelda_native_ext as _ext
 
-from .ephemeris import AU_KM, naif_id
-from .search import MOON_RADIUS_KM, apparent_evaluator
+from .constants import AU_KM, MOON_RADIUS_KM
+from .constants import J2000_JD as _J2000
+from .constants import SECONDS_PER_DAY as _DAY_S
+from .ephemeris import naif_id
+from .search import apparent_evaluator
 from .timescales import jd_tdb, jd_tt
 
 if TYPE_CHECKING:
@@ -67,10 +70,8 @@ __all__ = ["Phenomena", "phenomena", "PLANET_RADII_KM"]
 
 FloatArray = npt.NDArray[np.float64]
 
-# Speed of light, km/s (IAU); seconds per day.
+# Speed of light, km/s (IAU).
 _C_KM_S = 299792.458
-_DAY_S = 86400.0
-_J2000 = 2451545.0
 _RAD_TO_ARCSEC = 180.0 / math.pi * 3600.0
 
 # Equatorial radii (km) of the IAU WGCCRE 2015 report (Archinal et al. 2018),

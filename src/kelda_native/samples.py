@@ -19,12 +19,13 @@ from pathlib import Path
 
 import numpy as np
 
+from .constants import J2000_JD as _J2000_JD
+from .constants import SECONDS_PER_DAY as _SECONDS_PER_DAY
+
 __all__ = ["de421_kernel"]
 
 _RECORD_BYTES = 1024
 _WORDS_PER_RECORD = 128
-_J2000_JD = 2451545.0
-_SECONDS_PER_DAY = 86400.0
 # The byte sequence that lets readers detect a kernel mangled by a text-mode transfer.
 _FTPSTR = b"FTPSTR:\r:\n:\r\n:\r\x00:\x81:\x10\xce:ENDFTP"
 _J2000_FRAME = 1

@@ -37,6 +37,10 @@ import _kelda_native as _kn
 import _kelda_native_ext as _ext
 
 from ._data import ensure_ready
+from .constants import EARTH_POLAR_RADIUS_KM as _EARTH_POLAR_RADIUS_KM
+from .constants import EARTH_RADIUS_KM as EARTH_RADIUS_KM
+from .constants import MOON_RADIUS_KM as MOON_RADIUS_KM
+from .constants import SUN_RADIUS_KM as SUN_RADIUS_KM
 from .sidereal import Zodiac, reference_evaluator
 from .frames import bias_precession_matrix as _bias_precession_matrix
 from .timescales import jd_tt as _jd_tt
@@ -50,16 +54,6 @@ __all__ = [
 
 SIGNS = ("Aries", "Taurus", "Gemini", "Cancer", "Leo", "Virgo",
          "Libra", "Scorpio", "Sagittarius", "Capricorn", "Aquarius", "Pisces")
-
-# Radii (km): the Sun's photosphere (IAU 2015 nominal), the Moon's mean radius
-# (IAU), the Earth's equatorial radius (WGS-84) and its polar radius (WGS-84,
-# a(1 - f) with f = 1/298.257223563).
-SUN_RADIUS_KM = 695700.0
-MOON_RADIUS_KM = 1737.4
-EARTH_RADIUS_KM = 6378.137
-_EARTH_POLAR_RADIUS_KM = 6356.752314245179
-# Danjon's enlargement of the Earth's shadow by its atmosphere.
-_SHADOW_ENLARGEMENT = 1.01
 
 Progress = Callable[[float, float], Any] | bool | None
 
@@ -426,14 +420,10 @@ def lunar_eclipses(ephem: Any, start: Any, end: Any, *, scale: str | None = None
         for event in _kn.find_lunar_eclipses(sun, moon, lo, hi, SUN_RADIUS_KM, MOON_RADIUS_KM,
                                              EARTH_RADIUS_KM, step):
             s, m = sun.evaluate(event.t_mid), moon.evaluate(event.t_mid)
-            ds, dm = _norm(s), _norm(m)
-            parallax_moon = math.asin(EARTH_RADIUS_KM / dm)
-            parallax_sun = math.asin(EARTH_RADIUS_KM / ds)
-            sun_radius = math.asin(SUN_RADIUS_KM / ds)
-            moon_radius = math.asin(MOON_RADIUS_KM / dm)
-            penumbra = _SHADOW_ENLARGEMENT * parallax_moon + parallax_sun + sun_radius
-            umbra = _SHADOW_ENLARGEMENT * parallax_moon + parallax_sun - sun_radius
-            separation = math.radians(event.value)
+            # The search's own shadow: degrees, like the separation.
+            penumbra, umbra, moon_radius = _ext.earth_shadow(s[:3], m[:3], SUN_RADIUS_KM, MOON_RADIUS_KM,
+                                                             EARTH_RADIUS_KM)
+            separation = event.value
             umbral = (umbra + moon_radius - separation) / (2 * moon_radius)
             penumbral = (penumbra + moon_radius - separation) / (2 * moon_radius)
             kind = "total" if separation < umbra - moon_radius else (

@@ -51,7 +51,10 @@ import numpy as np
 import numpy.typing as npt
 
 from . import _deltat
-from ._data import JD_J2000, SECONDS_PER_DAY, TT_MINUS_TAI_S, leap_second_table
+from ._data import leap_second_table
+from .constants import J2000_JD as JD_J2000
+from .constants import SECONDS_PER_DAY as SECONDS_PER_DAY
+from .constants import TT_MINUS_TAI_S as TT_MINUS_TAI_S
 
 __all__ = ["SCALES", "jd_tt", "jd_tdb", "jd_ut1", "jd_utc", "delta_t", "utc_datetime"]
 

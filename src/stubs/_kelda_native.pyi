@@ -2554,7 +2554,7 @@ def find_lunar_eclipses(sun: IEvaluator, moon: IEvaluator, jd_start: typing.Supp
         moon: IEvaluator of the Moon, geocentric (km), same time scale as sun.
         jd_start, jd_end: the interval, Julian days in the evaluators' time scale
             (TT with TtToTdbEvaluator over SPK segments).
-        r_sun_km: the Sun's radius, km (696000).
+        r_sun_km: the Sun's radius, km (695700, the IAU 2015 nominal value).
         r_moon_km: the Moon's radius, km (1737.4).
         r_earth_km: the Earth's radius, km (6378.137).
         dt_days: scan step, days (a few days).
@@ -2640,7 +2640,7 @@ def find_solar_eclipses(sun: IEvaluator, moon: IEvaluator, jd_start: typing.Supp
         moon: IEvaluator of the Moon, geocentric (km), same time scale as sun.
         jd_start, jd_end: the interval, Julian days in the evaluators' time scale
             (TT with TtToTdbEvaluator over SPK segments).
-        r_sun_km: the Sun's radius, km (696000).
+        r_sun_km: the Sun's radius, km (695700, the IAU 2015 nominal value).
         r_moon_km: the Moon's radius, km (1737.4).
         dt_days: scan step, days (a few days).
     

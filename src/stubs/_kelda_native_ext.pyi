@@ -2,7 +2,8 @@
 Native additions of the kelda_native package
 
 SUN_DEFLECTION_KM, JUPITER_DEFLECTION_KM and SATURN_DEFLECTION_KM are the bodies' 2GM/c^2 in
-km, the coefficients of ApparentEvaluator's deflectors.
+km, the coefficients of ApparentEvaluator's deflectors. The other upper-case names are the
+core's shared constants, in the units their names give (kelda_native.constants documents each).
 """
 from __future__ import annotations
 import _kelda_native
@@ -11,7 +12,7 @@ import numpy
 import numpy.typing
 import os
 import typing
-__all__: list[str] = ['ApparentEvaluator', 'ApparentOfDate', 'EpochShiftEvaluator', 'HorizonTrack', 'JUPITER_DEFLECTION_KM', 'SATURN_DEFLECTION_KM', 'SUN_DEFLECTION_KM', 'SegmentChainEvaluator', 'StarSet', 'bias_precession_matrices', 'evaluate_states', 'load_spk_difference_segment', 'lunar_mean_elements', 'mean_obliquities', 'nutation_and_obliquity', 'nutation_matrices', 'nutation_with_rates', 'serving_segment', 'true_frames']
+__all__: list[str] = ['AU_KM', 'ApparentEvaluator', 'ApparentOfDate', 'DAYS_PER_JULIAN_CENTURY', 'DAYS_PER_JULIAN_YEAR', 'EARTH_POLAR_RADIUS_KM', 'EARTH_RADIUS_KM', 'EpochShiftEvaluator', 'HorizonTrack', 'J2000_JD', 'JUPITER_DEFLECTION_KM', 'LIGHT_KM_PER_DAY', 'MOON_RADIUS_KM', 'SATURN_DEFLECTION_KM', 'SECONDS_PER_DAY', 'SUN_DEFLECTION_KM', 'SUN_RADIUS_KM', 'SegmentChainEvaluator', 'StarSet', 'TT_MINUS_TAI_S', 'bias_precession_matrices', 'earth_shadow', 'evaluate_states', 'load_spk_difference_segment', 'lunar_mean_elements', 'mean_obliquities', 'nutation_and_obliquity', 'nutation_matrices', 'nutation_with_rates', 'serving_segment', 'true_frames']
 class ApparentOfDate:
     """
     Apparent geocentric positions of a NativePlanetaryEvaluator's bodies in the true ecliptic and equinox of date.
@@ -327,6 +328,25 @@ def bias_precession_matrices(jd_tt: typing.Annotated[numpy.typing.ArrayLike, num
     Raises:
         TypeError: jd_tt cannot be read as an array of floats.
     """
+def earth_shadow(sun_km: typing.Annotated[collections.abc.Sequence[typing.SupportsFloat | typing.SupportsIndex], "FixedSize(3)"], moon_km: typing.Annotated[collections.abc.Sequence[typing.SupportsFloat | typing.SupportsIndex], "FixedSize(3)"], r_sun_km: typing.SupportsFloat | typing.SupportsIndex, r_moon_km: typing.SupportsFloat | typing.SupportsIndex, r_earth_km: typing.SupportsFloat | typing.SupportsIndex) -> tuple[float, float, float]:
+    """
+    The Earth's shadow at the Moon, as the lunar eclipse search sees it.
+    
+    Args:
+        sun_km: the Sun's geocentric position [x, y, z], km.
+        moon_km: the Moon's geocentric position [x, y, z], km, in the same axes.
+        r_sun_km, r_moon_km, r_earth_km: the radii, km.
+    
+    Returns:
+        (penumbra_deg, umbra_deg, moon_deg): the angular radii, seen from the
+        Earth's centre, of the penumbra and the umbra (the Earth's parallax
+        enlarged by one per cent after Danjon) and of the Moon, degrees. The
+        search's contacts lie where the Moon's centre is penumbra_deg + moon_deg
+        from the antisolar point.
+    
+    Raises:
+        TypeError: a position is not a sequence of three floats.
+    """
 def evaluate_states(evaluator: _kelda_native.IEvaluator, epochs: typing.Annotated[numpy.typing.ArrayLike, numpy.float64]) -> numpy.typing.NDArray[numpy.float64]:
     """
     States of any IEvaluator at an array of epochs, with the lock released for the loop.
@@ -497,6 +517,17 @@ def true_frames(jd_tt: typing.Annotated[numpy.typing.ArrayLike, numpy.float64]) 
         TypeError: jd_tt cannot be read as an array of floats.
         RuntimeError: the nutation series is not registered.
     """
+AU_KM: float = 149597870.7
+DAYS_PER_JULIAN_CENTURY: float = 36525.0
+DAYS_PER_JULIAN_YEAR: float = 365.25
+EARTH_POLAR_RADIUS_KM: float = 6356.752314245179
+EARTH_RADIUS_KM: float = 6378.137
+J2000_JD: float = 2451545.0
 JUPITER_DEFLECTION_KM: float = 0.00282
+LIGHT_KM_PER_DAY: float = 25902068371.199997
+MOON_RADIUS_KM: float = 1737.4
 SATURN_DEFLECTION_KM: float = 0.000838
+SECONDS_PER_DAY: float = 86400.0
 SUN_DEFLECTION_KM: float = 2.95325008
+SUN_RADIUS_KM: float = 695700.0
+TT_MINUS_TAI_S: float = 32.184

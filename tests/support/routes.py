@@ -1,17 +1,9 @@
 """Segment routes for the planetary evaluator, found in a kernel's catalog."""
 
-BODIES = ["Sun", "Moon", "Mercury", "Venus", "Mars", "Jupiter", "Saturn", "Uranus", "Neptune", "Pluto"]
+from kelda_native.ephemeris import BODY_CHAINS, PUBLIC_ROUTES
+from kelda_native.ephemeris import PLANETS as BODIES
 
-# (target, centre) of the fourteen public routes, in their fixed order.
-PUBLIC_ROUTES = [(10, 0), (3, 0), (399, 3), (301, 3), (1, 0), (199, 1), (2, 0), (299, 2),
-                 (4, 0), (5, 0), (6, 0), (7, 0), (8, 0), (9, 0)]
-
-# Each body's chain of segments from the solar-system barycentre.
-BODY_CHAINS = {
-    "Sun": [(10, 0)], "Moon": [(3, 0), (301, 3)], "Mercury": [(1, 0), (199, 1)], "Venus": [(2, 0), (299, 2)],
-    "Mars": [(4, 0)], "Jupiter": [(5, 0)], "Saturn": [(6, 0)], "Uranus": [(7, 0)], "Neptune": [(8, 0)],
-    "Pluto": [(9, 0)],
-}
+__all__ = ["BODIES", "BODY_CHAINS", "PUBLIC_ROUTES", "segment_spec", "planetary_routes"]
 
 
 def segment_spec(catalog: dict, target: int, center: int, jd_tdb: float | None = None) -> tuple[int, int, int]:

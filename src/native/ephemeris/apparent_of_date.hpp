@@ -45,6 +45,7 @@
 
 #include <vector>
 
+#include "native/constants/constants.hpp"
 #include "native/ephemeris/evaluator.hpp"
 #include "native/geometry/vec3.hpp"
 
@@ -58,12 +59,6 @@ inline constexpr double kApparentRateStepDays = 1.0e-3;
 
 // Light-time passes after the geometric first guess.
 inline constexpr int kApparentLightTimePasses = 3;
-
-// Sun, Jupiter and Saturn: 2GM/c^2 in kilometres (the constants of the
-// planetary apparent-position evaluator, so both give the same places).
-inline constexpr double kSunDeflectionKm = 2.95325008;
-inline constexpr double kJupiterDeflectionKm = 0.00282;
-inline constexpr double kSaturnDeflectionKm = 0.000838;
 
 // The rotation from GCRS to the true ecliptic and equinox of jd_tt: the
 // IAU 2006 bias-precession and IAU 2000A nutation, then the true obliquity

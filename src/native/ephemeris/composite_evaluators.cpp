@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "native/constants/messages.hpp"
 #include "native/geometry/coordinates.hpp"
 #include "native/time/calendar.hpp"
 
@@ -173,14 +174,14 @@ NegateEvaluator::NegateEvaluator(EvaluatorPtr source) : source_(std::move(source
 }
 
 StateVector NegateEvaluator::compute_state(double epoch) const {
-    if (!std::isfinite(epoch)) throw std::invalid_argument("native evaluator epoch must be finite");
+    if (!std::isfinite(epoch)) throw std::invalid_argument(kEpochNotFinite);
     StateVector state = source_->evaluate(epoch);
     for (double& v : state) v = -v;
     return state;
 }
 
 PositionVector NegateEvaluator::compute_position(double epoch) const {
-    if (!std::isfinite(epoch)) throw std::invalid_argument("native evaluator epoch must be finite");
+    if (!std::isfinite(epoch)) throw std::invalid_argument(kEpochNotFinite);
     PositionVector position = source_->evaluate_position(epoch);
     for (double& v : position) v = -v;
     return position;

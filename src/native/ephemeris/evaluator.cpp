@@ -4,11 +4,11 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "native/constants/messages.hpp"
+
 namespace kelda::native {
 
 namespace {
-
-constexpr const char* kEpochNotFinite = "native evaluator epoch must be finite";
 
 std::atomic<std::uint64_t> next_position_key{1};
 

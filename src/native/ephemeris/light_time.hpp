@@ -4,12 +4,10 @@
 
 #include <cmath>
 
+#include "native/constants/constants.hpp"
 #include "native/geometry/vec3.hpp"
 
 namespace kelda::native {
-
-// Light time of one astronomical unit (149597870.7 km), in days.
-inline constexpr double kLightDaysPerAu = 0.005775518331436996;
 
 // Light time tau (days) from the target, whose position target(t) is in
 // astronomical units, to an observer fixed at observer_pos at t_obs:

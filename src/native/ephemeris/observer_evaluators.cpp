@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "native/constants/constants.hpp"
 #include "native/geometry/coordinates.hpp"
 #include "native/time/calendar.hpp"
 
@@ -11,15 +12,11 @@ namespace kelda::native {
 
 namespace {
 
-constexpr double kSecondsPerJulianYear = 31557600.0;
 // Earth rotation angle at J2000.0 (turns) and its rate (turns per UT day).
 constexpr double kEraAtJ2000 = 0.779057273264;
 constexpr double kEraRate = 1.0027378119113546;
 // Earth's rotation rate, radians per day.
 constexpr double kEarthRotationRadPerDay = 6.30038736;
-constexpr double kMasToRad = 4.84813681109536e-6 / 1000.0;
-constexpr double kArcsecondsPerRadian = 206264.80624709636;
-constexpr double kAstronomicalUnitKm = 149597870.7;
 // Distance given to stars without a parallax: a million light years, in km.
 constexpr double kNoParallaxDistanceKm = 9.4607e18;
 constexpr double kMinimumParallaxMas = 1e-9;

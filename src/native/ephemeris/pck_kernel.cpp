@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "native/constants/messages.hpp"
 #include "native/naif/spk_payload.hpp"
 
 namespace kelda::native {
@@ -36,7 +37,7 @@ Mat3 pck_rotation_from_euler(double phi, double delta, double w) {
 }
 
 PckKernelHandle::PckKernelHandle(std::string path) : path_(std::move(path)), stream_(path_, std::ios::binary) {
-    if (!stream_.is_open()) throw std::runtime_error("unable to open DAF file");
+    if (!stream_.is_open()) throw std::runtime_error(kDafOpenFailed);
     catalog_ = read_daf_catalog(stream_);
     if (catalog_.locidw != "DAF/PCK" || catalog_.nd != 2 || catalog_.ni != 5) {
         throw std::runtime_error("PCK catalog requires a DAF/PCK ND=2 NI=5 kernel");

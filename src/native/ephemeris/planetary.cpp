@@ -6,6 +6,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "native/constants/constants.hpp"
 #include "native/ephemeris/segment_choice.hpp"
 #include "native/geometry/coordinates.hpp"
 #include "native/time/calendar.hpp"
@@ -17,10 +18,6 @@ namespace {
 constexpr std::size_t kPublicRouteCount = 14;
 constexpr int kLightTimePasses = 3;
 constexpr double kLightTimeToleranceDays = 1e-14;
-// Gravitational deflection coefficients 2GM/c^2 (km) of the Sun, Jupiter and Saturn.
-constexpr double kSunDeflectionKm = 2.95325008;
-constexpr double kJupiterDeflectionKm = 0.00282;
-constexpr double kSaturnDeflectionKm = 0.000838;
 constexpr double kShortestVectorKm = 1e-10;
 constexpr double kDeflectionDenominatorFloor = 1e-8;
 constexpr double kSmallestProjectedKm2 = 1e-18;

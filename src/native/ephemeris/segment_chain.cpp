@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "native/constants/messages.hpp"
 #include "native/ephemeris/segment_choice.hpp"
 #include "native/runtime/interrupt.hpp"
 #include "native/runtime/noted_error.hpp"
@@ -86,7 +87,7 @@ void SegmentChainEvaluator::states(const double* epochs, std::size_t count, doub
     for (std::size_t i = 0; i < count; ++i) {
         if ((i + 1) % kInterruptStride == 0) poll_interrupt();
         const double epoch = epochs[i];
-        if (!std::isfinite(epoch)) throw std::invalid_argument("native evaluator epoch must be finite");
+        if (!std::isfinite(epoch)) throw std::invalid_argument(kEpochNotFinite);
         double* o = out + 6 * i;
         std::fill(o, o + 6, 0.0);
         add_state(epoch, o);

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "native/constants/messages.hpp"
 #include "native/naif/spk_payload.hpp"
 
 namespace kelda::native {
@@ -47,7 +48,7 @@ const DafSummary& find_spk_descriptor(const DafCatalog& catalog, const SpkSegmen
 
 SpkKernelHandle::SpkKernelHandle(std::string path, std::uint64_t cache_limit)
     : path_(std::move(path)), cache_limit_(cache_limit), stream_(path_, std::ios::binary) {
-    if (!stream_.is_open()) throw std::runtime_error("unable to open DAF file");
+    if (!stream_.is_open()) throw std::runtime_error(kDafOpenFailed);
     catalog_ = read_daf_catalog(stream_);
     if ((catalog_.locidw != "DAF/SPK" && catalog_.locidw != "NAIF/DAF") || catalog_.nd != 2 || catalog_.ni != 6) {
         throw std::runtime_error("native SPK handle requires a DAF/SPK ND=2 NI=6 kernel");

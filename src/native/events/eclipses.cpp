@@ -6,6 +6,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "native/constants/messages.hpp"
 #include "native/ephemeris/position_plan.hpp"
 #include "native/geometry/coordinates.hpp"
 #include "native/math/roots.hpp"
@@ -39,7 +40,6 @@ constexpr double kMaxCandidateSeparationDeg = 10.0;
 constexpr double kMaxCandidateStepDays = 5.0;
 
 constexpr const char* kCandidateStepError = "eclipse syzygy candidate step must be in (0, 5] days";
-constexpr const char* kEpochError = "native evaluator epoch must be finite";
 
 struct SunMoon {
     Vec3 sun;
@@ -108,12 +108,11 @@ struct EclipseKind {
     double contact_limit(const SunMoon& p) const {
         const double d_sun = p.sun.norm();
         const double d_moon = p.moon.norm();
-        const double s_sun = angular_radius(r_sun_km, d_sun);
-        const double s_moon = angular_radius(r_moon_km, d_moon);
-        if (!lunar) return s_sun + s_moon;
-        const double parallax_moon = angular_radius(r_earth_km, d_moon);
-        const double parallax_sun = angular_radius(r_earth_km, d_sun);
-        return kShadowEnlargement * parallax_moon + s_sun + parallax_sun + s_moon;
+        if (lunar) {
+            const EarthShadow shadow = earth_shadow(p.sun, p.moon, r_sun_km, r_moon_km, r_earth_km);
+            return shadow.penumbra_deg + shadow.moon_deg;
+        }
+        return angular_radius(r_sun_km, d_sun) + angular_radius(r_moon_km, d_moon);
     }
 };
 
@@ -201,7 +200,7 @@ struct SyzygyFilter {
 std::vector<Event> find_eclipses(const EvaluatorPtr& sun_ptr, const EvaluatorPtr& moon_ptr, double jd_start,
                                  double jd_end, double dt_days, const EclipseKind& kind, const char* missing_error) {
     if (!sun_ptr || !moon_ptr) throw std::invalid_argument(missing_error);
-    if (!std::isfinite(jd_start) || !std::isfinite(jd_end)) throw std::invalid_argument(kEpochError);
+    if (!std::isfinite(jd_start) || !std::isfinite(jd_end)) throw std::invalid_argument(kEpochNotFinite);
     RecentPositions recent(sun_ptr, moon_ptr);
     const SyzygyFilter filter{kind, recent};
 
@@ -313,6 +312,19 @@ std::vector<Event> find_lunar_eclipses(const EvaluatorPtr& sun, const EvaluatorP
                            r_earth_km};
     return find_eclipses(sun, moon, jd_start, jd_end, dt_days, kind,
                          "find_lunar_eclipses requires Sun and Moon evaluators");
+}
+
+EarthShadow earth_shadow(const Vec3& sun_km, const Vec3& moon_km, double r_sun_km, double r_moon_km,
+                         double r_earth_km) {
+    const double d_sun = sun_km.norm();
+    const double d_moon = moon_km.norm();
+    const double s_sun = angular_radius(r_sun_km, d_sun);
+    const double parallax_moon = angular_radius(r_earth_km, d_moon);
+    const double parallax_sun = angular_radius(r_earth_km, d_sun);
+    // Summed in this order, penumbra + Moon is the contact limit the search
+    // has always used, to the last bit.
+    return {kShadowEnlargement * parallax_moon + s_sun + parallax_sun,
+            kShadowEnlargement * parallax_moon + parallax_sun - s_sun, angular_radius(r_moon_km, d_moon)};
 }
 
 }  // namespace kelda::native

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "native/ephemeris/evaluator.hpp"
+#include "native/geometry/vec3.hpp"
 
 namespace kelda::native {
 
@@ -55,5 +56,20 @@ std::vector<Event> find_solar_eclipses(const EvaluatorPtr& sun, const EvaluatorP
 std::vector<Event> find_lunar_eclipses(const EvaluatorPtr& sun, const EvaluatorPtr& moon, double jd_start,
                                        double jd_end, double r_sun_km, double r_moon_km, double r_earth_km,
                                        double dt_days);
+
+// The Earth's shadow at the Moon's distance, seen from the Earth's centre:
+// the angular radii (degrees) of the penumbra and the umbra, the Earth's
+// parallax enlarged by one per cent after Danjon, and the Moon's angular
+// radius. sun_km and moon_km are geocentric positions (km). The lunar search
+// reaches contact where the Moon's centre is penumbra_deg + moon_deg from the
+// antisolar point; the package classifies and measures eclipses with the
+// same radii.
+struct EarthShadow {
+    double penumbra_deg;
+    double umbra_deg;
+    double moon_deg;
+};
+EarthShadow earth_shadow(const Vec3& sun_km, const Vec3& moon_km, double r_sun_km, double r_moon_km,
+                         double r_earth_km);
 
 }  // namespace kelda::native

@@ -17,13 +17,13 @@
 
 #include <vector>
 
+#include "native/constants/messages.hpp"
 #include "native/ephemeris/evaluator.hpp"
 #include "native/geometry/vec3.hpp"
 
 namespace kelda::native {
 
 // Message of a non-finite search bound (the epoch would reach an evaluator).
-inline constexpr const char* kEpochNotFinite = "native evaluator epoch must be finite";
 
 // x wrapped into (-180, 180]. Magnitudes beyond a few turns, and non-finite
 // values (which give NaN), are first reduced by an exact remainder.

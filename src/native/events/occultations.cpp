@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "native/constants/messages.hpp"
 #include "native/geometry/coordinates.hpp"
 #include "native/math/roots.hpp"
 
@@ -41,7 +42,7 @@ double angular_radius(double radius_km, double distance_km) {
 
 std::vector<OccultationEvent> find_occultations(IEvaluator& target1, double r1_km, IEvaluator& target2, double r2_km,
                                                 IEvaluator& observer, double a, double b, double dt) {
-    if (!std::isfinite(a) || !std::isfinite(b)) throw std::invalid_argument("native evaluator epoch must be finite");
+    if (!std::isfinite(a) || !std::isfinite(b)) throw std::invalid_argument(kEpochNotFinite);
     constexpr const char* step_error = "find_occultations: dt must be a finite positive step that advances the scan";
 
     const auto separation = [&](double t) {

@@ -14,8 +14,6 @@ namespace {
 // WGS-84 squared equatorial and polar radii (km^2).
 constexpr double kA2 = 40680631.59076899;
 constexpr double kB2 = 40408299.98466144;
-// A generator must meet the ground at least one lunar radius (km) beyond the Moon.
-constexpr double kMoonRadiusKm = 1737.4;
 constexpr double kGoldenRatio = 0.6180339887498949;
 constexpr int kGoldenIterations = 56;
 // Tolerances of the validation of rows.
@@ -130,6 +128,7 @@ GroundPoint ground_point(const ShadowRow& row, const Generator& gen, GroundMode 
         if (!(ch.s0 >= c)) return {false, {}};
         s = ch.s0;
     }
+    // A generator must meet the ground at least one lunar radius beyond the Moon.
     if (s - c <= kMoonRadiusKm) breakdown("penumbral generator has no physical Earth intersection beyond the Moon");
     return {true, gen.q + s * gen.g};
 }

@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "native/constants/constants.hpp"
+
 namespace kelda::native {
 
 namespace {
-// WGS-84 equatorial radius (km), first eccentricity squared and one minus it.
-constexpr double kWgs84A = 6378.137;
-constexpr double kWgs84E2 = 0.0066943799901413165;
-constexpr double kWgs84OneMinusE2 = 0.9933056200098587;
 constexpr double kTwoPow52 = 4503599627370496.0;
 }  // namespace
 

@@ -2,17 +2,10 @@
 // All angles are degrees at this interface.
 #pragma once
 
+#include "native/constants/constants.hpp"
 #include "native/geometry/vec3.hpp"
 
 namespace kelda::native {
-
-inline constexpr double kPi = 3.141592653589793;
-inline constexpr double kTwoPi = 6.283185307179586;
-inline constexpr double kArcsecToRad = 4.84813681109536e-6;
-inline constexpr double kDegToRad = 0.017453292519943295;
-inline constexpr double kRadToDeg = 57.29577951308232;
-// Speed of light in kilometres per day.
-inline constexpr double kLightKmPerDay = 25902068371.199997;
 
 struct Spherical {
     double lon_deg;  // or right ascension

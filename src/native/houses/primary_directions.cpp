@@ -10,6 +10,7 @@
 
 #include <omp.h>
 
+#include "native/constants/messages.hpp"
 #include "native/geometry/coordinates.hpp"
 #include "native/houses/angles.hpp"
 #include "native/runtime/interrupt.hpp"
@@ -168,7 +169,7 @@ double placidian_mundane_arc(double sig_f, double prom_ha, double prom_dsa, doub
 
 ArcPair under_pole_pair_arcs(const NativeSpeculumPoint& sig, const NativeSpeculumPoint& prom, double geo_lat,
                              std::string_view method) {
-    if (method.empty()) throw std::invalid_argument("Primary direction method code cannot be empty");
+    if (method.empty()) throw std::invalid_argument(kPrimaryDirectionMethodEmpty);
     const char code = method.front();
     const auto pole = [&](const NativeSpeculumPoint& x) {
         switch (code) {
@@ -194,7 +195,7 @@ ArcPair placidian_pair_arcs(const NativeSpeculumPoint& sig, const NativeSpeculum
 
 std::vector<ArcPair> under_pole_arcs_matrix(const std::vector<NativeSpeculumPoint>& points, double geo_lat,
                                             std::string_view method) {
-    if (method.empty()) throw std::invalid_argument("Primary direction method code cannot be empty");
+    if (method.empty()) throw std::invalid_argument(kPrimaryDirectionMethodEmpty);
     return fill_pair_matrix(points, [geo_lat, method](const NativeSpeculumPoint& sig, const NativeSpeculumPoint& prom) {
         return under_pole_pair_arcs(sig, prom, geo_lat, method);
     });

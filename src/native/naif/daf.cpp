@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <unordered_set>
 
+#include "native/constants/messages.hpp"
 #include "native/runtime/utf8.hpp"
 
 namespace kelda::native {
@@ -174,7 +175,7 @@ DafCatalog read_daf_catalog(std::istream& in) {
 
 DafCatalog read_daf_catalog_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) throw std::runtime_error("unable to open DAF file");
+    if (!in.is_open()) throw std::runtime_error(kDafOpenFailed);
     return read_daf_catalog(in);
 }
 

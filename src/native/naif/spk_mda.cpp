@@ -6,6 +6,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "native/constants/messages.hpp"
 #include "native/naif/daf.hpp"
 
 namespace kelda::native {
@@ -171,7 +172,7 @@ MdaPayload read_spk_mda_payload(std::istream& in, std::int64_t start_i, std::int
 MdaPayload read_spk_mda_payload_file(const std::string& path, std::int64_t start_i, std::int64_t end_i,
                                      bool little_endian, std::int32_t data_type) {
     std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) throw std::runtime_error("unable to open DAF file");
+    if (!in.is_open()) throw std::runtime_error(kDafOpenFailed);
     return read_spk_mda_payload(in, start_i, end_i, little_endian, data_type);
 }
 

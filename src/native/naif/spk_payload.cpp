@@ -5,6 +5,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "native/constants/messages.hpp"
 #include "native/naif/daf.hpp"
 
 namespace kelda::native {
@@ -22,7 +23,7 @@ bool count_word_in_range(double word, double minimum) {
 
 std::ifstream open_daf(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) throw std::runtime_error("unable to open DAF file");
+    if (!in.is_open()) throw std::runtime_error(kDafOpenFailed);
     return in;
 }
 

@@ -5,13 +5,9 @@
 
 #include <string>
 
-namespace kelda::native {
+#include "native/constants/constants.hpp"
 
-// Julian day of J2000.0 (2000 January 1, 12h).
-inline constexpr double kJ2000 = 2451545.0;
-inline constexpr double kDaysPerJulianCentury = 36525.0;
-inline constexpr double kDaysPerJulianYear = 365.25;
-inline constexpr double kSecondsPerDay = 86400.0;
+namespace kelda::native {
 
 // calendar_from_jd accepts Julian days within this distance of zero: far
 // enough for any real use, near enough that the year fits a 32-bit int.

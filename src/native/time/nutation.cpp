@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "native/constants/messages.hpp"
 #include "native/geometry/coordinates.hpp"
 #include "native/math/vector_math.hpp"
 #include "native/time/calendar.hpp"
@@ -430,7 +431,7 @@ NutationAngles nutation_2000a(double jd_tt) {
     if (find_cached(jd_tt, generation, angles)) return angles;
     // The reference keeps these tables alive even if a registration replaces them now.
     const SeriesPtr series = current_series.load();
-    if (!series) throw std::runtime_error("Native IERS 2000_R06 nutation tables are not registered");
+    if (!series) throw std::runtime_error(kNutationNotRegistered);
     angles = evaluate_series(*series, jd_tt);
     ThreadNutationCache& cache = thread_cache;
     cache.entries[cache.next] = {jd_tt, generation, angles};
@@ -440,13 +441,13 @@ NutationAngles nutation_2000a(double jd_tt) {
 
 NutationAngles nutation_2000a_term_by_term(double jd_tt) {
     const SeriesPtr series = current_series.load();
-    if (!series) throw std::runtime_error("Native IERS 2000_R06 nutation tables are not registered");
+    if (!series) throw std::runtime_error(kNutationNotRegistered);
     return evaluate_term_by_term(*series, jd_tt);
 }
 
 NutationAngles nutation_2000a_with_rate(double jd_tt, NutationAngles& rate) {
     const SeriesPtr series = current_series.load();
-    if (!series) throw std::runtime_error("Native IERS 2000_R06 nutation tables are not registered");
+    if (!series) throw std::runtime_error(kNutationNotRegistered);
     const double t = (jd_tt - kJ2000) / kDaysPerJulianCentury;
     // Arguments within a turn or so of zero: the vector sine and cosine then
     // take their short path (thousands of radians take the long one, which

@@ -15,12 +15,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "native/constants/constants.hpp"
 #include "native/geometry/vec3.hpp"
 
 namespace kelda::native {
 
-// Microarcseconds to radians.
-inline constexpr double kMicroArcsecToRad = 4.84813681109536e-12;
 inline constexpr std::size_t kNutationArgumentCount = 14;
 
 // One row of a nutation table. The argument is the sum of multipliers times

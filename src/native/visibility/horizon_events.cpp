@@ -8,9 +8,10 @@
 
 #include <omp.h>
 
+#include "native/constants/constants.hpp"
 #include "native/geometry/coordinates.hpp"
-#include "native/runtime/interrupt.hpp"
 #include "native/math/roots.hpp"
+#include "native/runtime/interrupt.hpp"
 #include "native/time/nutation.hpp"
 #include "native/time/precession.hpp"
 #include "native/time/sidereal.hpp"
@@ -19,10 +20,8 @@ namespace kelda::native {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kDegPerRad = 57.29577951308232;
-constexpr double kRadPerDeg = 0.017453292519943295;
-constexpr double kSecondsPerDay = 86400.0;
+constexpr double kDegPerRad = kRadToDeg;
+constexpr double kRadPerDeg = kDegToRad;
 // The Earth's rotation rate (IAU 2000 Earth rotation angle), radians per UT1 day.
 constexpr double kEarthRotationRadPerDay = 2.0 * kPi * 1.00273781191135448;
 // Days tabulated beyond each end of the span, and days scanned beyond each

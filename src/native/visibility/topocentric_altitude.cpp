@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 
+#include "native/constants/constants.hpp"
 #include "native/geometry/coordinates.hpp"
 #include "native/math/roots.hpp"
 #include "native/runtime/interrupt.hpp"
@@ -16,7 +17,6 @@ namespace kelda::native {
 
 namespace {
 
-constexpr double kAstronomicalUnitKm = 149597870.7;
 // Absolute tolerance of the Sun-altitude solve, days.
 constexpr double kSunAltitudeTolerance = 1e-10;
 
