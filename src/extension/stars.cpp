@@ -19,6 +19,7 @@
 #include <pybind11/stl.h>
 
 #include "extension/registration.hpp"
+#include "native/constants/constants.hpp"
 #include "native/ephemeris/apparent_of_date.hpp"
 #include "native/ephemeris/composite_evaluators.hpp"
 #include "native/ephemeris/observer_evaluators.hpp"
@@ -34,7 +35,7 @@ namespace {
 using Column = py::array_t<double, py::array::c_style | py::array::forcecast>;
 using Epochs = py::array_t<double, py::array::c_style | py::array::forcecast>;
 
-constexpr double kDegPerRad = 57.29577951308232;
+constexpr double kDegPerRad = kn::kRadToDeg;
 
 kn::Vec3 position_of(const kn::StateVector& s) { return {s[0], s[1], s[2]}; }
 

@@ -69,7 +69,7 @@ import numpy.typing as npt
 import _kelda_native_ext as _ext
 
 from ._data import ensure_ready
-from .constants import SECONDS_PER_DAY as _SECONDS_PER_DAY
+from .constants import SECONDS_PER_DAY
 from .ephemeris import SPEED_STEP_DAYS, Ephemeris
 from .frames import mean_ecliptic_of_date_matrix
 from .sidereal import Zodiac, sidereal_offset
@@ -222,7 +222,7 @@ def _osculating(r: FloatArray, v: FloatArray, mu: float) -> _Osculating:
 def _osculating_of_date(ephem: Ephemeris, tt: FloatArray, gm_km3_s2: float | None
                         ) -> tuple[_Osculating, FloatArray, FloatArray]:
     """The osculating elements at tt and the rates of node and apogee longitude (mean equinox of date)."""
-    mu = (earth_moon_gm(ephem) if gm_km3_s2 is None else float(gm_km3_s2)) * _SECONDS_PER_DAY ** 2
+    mu = (earth_moon_gm(ephem) if gm_km3_s2 is None else float(gm_km3_s2)) * SECONDS_PER_DAY ** 2
     if not (math.isfinite(mu) and mu > 0.0):
         raise ValueError("gm_km3_s2 must be finite and positive")
     flat = tt.ravel()

@@ -32,6 +32,9 @@ true ecliptic and equinox of date, the frame of :meth:`Ephemeris.apparent`:
 the catalogue place moved by proper motion (and parallax, seen from the
 Earth), bent by the Sun, Jupiter and Saturn, aberrated for the Earth's
 velocity and rotated by the IAU 2006 precession and IAU 2000A nutation.
+:func:`star_evaluator` gives the same place as an engine evaluator, and
+:func:`star_conjunctions` finds when a planet, the Sun or the Moon reaches a
+star's longitude; :func:`kelda_native.heliacal_rising` takes any ``star(...)``.
 """
 
 from __future__ import annotations
@@ -52,6 +55,7 @@ import _kelda_native
 import _kelda_native_ext as _ext
 
 from ._data import ensure_ready
+from .constants import LIGHT_KM_PER_DAY
 from .ephemeris import Ephemeris
 from .heliacal import Star
 from .search import Aspect, Progress, _chunked, _is_moon, _origin, _span, _utc, apparent_evaluator, deflectors
@@ -60,8 +64,6 @@ from .timescales import When, jd_tt
 
 __all__ = ["star", "star_positions", "star_catalogue", "star_evaluator", "star_conjunctions", "STAR_NAMES",
            "STAR_POSITION_DTYPE"]
-
-_LIGHT_KM_PER_DAY = 25902068371.199997  # c, km per day
 
 STAR_POSITION_DTYPE = np.dtype([("name", "U24"), ("hip", "i4"), ("lon_deg", "f8"), ("lat_deg", "f8"),
                                 ("magnitude", "f4")])
@@ -195,7 +197,7 @@ def star_evaluator(ephem: Ephemeris, star_: str | int | Star, *, axes: str = "ec
                                              record.pmdec_mas_per_year, record.parallax_mas,
                                              record.radial_velocity_km_s)
     x = fixed.evaluate(2451545.0)
-    light_days = math.sqrt(x[0] ** 2 + x[1] ** 2 + x[2] ** 2) / _LIGHT_KM_PER_DAY
+    light_days = math.sqrt(x[0] ** 2 + x[1] ** 2 + x[2] ** 2) / LIGHT_KM_PER_DAY
     shifted = _ext.EpochShiftEvaluator(fixed, light_days)
     earth = ephem.evaluator("earth", center="ssb", scale="tt")
     return _ext.ApparentEvaluator(shifted, earth, deflectors(ephem), False, axes=axes)
