@@ -9,8 +9,8 @@ the yardstick the source build, so a ratio below 1 means the wheel is slower.
 The child also reports which vector path each build chose on this processor.
 
 Skipped when dist/ holds no wheel (./dev wheel makes one). The areas compared
-are those of KELDA_BENCH_PORTABLE_AREAS (default below), rounds
-KELDA_BENCH_PORTABLE_ROUNDS (default 2).
+are those of KELDA_NATIVE_BENCH_AREAS (default below), rounds
+KELDA_NATIVE_BENCH_ROUNDS (default 2).
 """
 
 import json
@@ -24,8 +24,8 @@ from pathlib import Path
 import timing
 
 ROOT = Path(__file__).resolve().parents[1]
-AREAS = os.environ.get("KELDA_BENCH_PORTABLE_AREAS", "kernels time spline harmonics package").split()
-ROUNDS = int(os.environ.get("KELDA_BENCH_PORTABLE_ROUNDS", "2"))
+AREAS = os.environ.get("KELDA_NATIVE_BENCH_AREAS", "kernels time spline harmonics package").split()
+ROUNDS = int(os.environ.get("KELDA_NATIVE_BENCH_ROUNDS", "2"))
 
 CHILD = r"""
 import contextlib, importlib, io, json, sys
