@@ -72,7 +72,7 @@ class HeliacalRising(NamedTuple):
     star_altitude_deg: float  # geometric altitude of the star at jd_ut
 
 
-def heliacal_rising(ephem: Ephemeris, star: Star, start: Any, lat: float, lon: float, *, scale: str | None = None,
+def heliacal_rising(ephem: Ephemeris, star: Star, start: datetime | float, lat: float, lon: float, *, scale: str | None = None,
                     days: int = 366, arcus_visionis: float | None = None, limiting_magnitude: float = 6.5,
                     extinction: float = 0.25) -> HeliacalRising | None:
     """The first heliacal rising of ``star`` seen from ``lat``, ``lon`` (degrees, east positive) on or after ``start``.

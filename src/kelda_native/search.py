@@ -118,7 +118,7 @@ class SolarEclipse(NamedTuple):
 
 # --- time -----------------------------------------------------------------
 
-def _tt(when: Any, scale: str | None) -> float:
+def _tt(when: datetime | float, scale: str | None) -> float:
     return float(_jd_tt(when, scale))
 
 
@@ -257,14 +257,14 @@ def _chunked(search: Callable[[float, float], list[Any]], a: float, b: float, st
     return out
 
 
-def _span(start: Any, end: Any, scale: str | None) -> tuple[float, float]:
+def _span(start: datetime | float, end: datetime | float, scale: str | None) -> tuple[float, float]:
     ensure_ready()
     return _tt(start, scale), _tt(end, scale)
 
 
 # --- longitude searches ---------------------------------------------------
 
-def stations(ephem: Ephemeris, body: str | int, start: Any, end: Any, *, scale: str | None = None,
+def stations(ephem: Ephemeris, body: str | int, start: datetime | float, end: datetime | float, *, scale: str | None = None,
              observer: str | int = "earth", step: float = 1.0, progress: Progress = None) -> list[Station]:
     """The instants at which ``body``'s apparent ecliptic longitude of date stops, seen from ``observer``.
 
@@ -288,7 +288,7 @@ def stations(ephem: Ephemeris, body: str | int, start: Any, end: Any, *, scale: 
     return _chunked(search, a, b, step, progress)
 
 
-def ingresses(ephem: Ephemeris, body: str | int, start: Any, end: Any, *, scale: str | None = None,
+def ingresses(ephem: Ephemeris, body: str | int, start: datetime | float, end: datetime | float, *, scale: str | None = None,
               observer: str | int = "earth", step: float | None = None, progress: Progress = None,
               zodiac: Zodiac = "tropical") -> list[Ingress]:
     """The instants at which ``body``'s apparent ecliptic longitude of date enters a sign.
@@ -349,7 +349,7 @@ def _sidereal_ingresses(ephem: Ephemeris, apparent: Any, name: str, zodiac: Zodi
     return found
 
 
-def aspects(ephem: Ephemeris, body1: str | int, body2: str | int, start: Any, end: Any, *,
+def aspects(ephem: Ephemeris, body1: str | int, body2: str | int, start: datetime | float, end: datetime | float, *,
             angles: Sequence[float] = (0.0, 60.0, 90.0, 120.0, 180.0), scale: str | None = None,
             observer: str | int = "earth", step: float | None = None, progress: Progress = None) -> list[Aspect]:
     """The instants at which the apparent longitudes of ``body1`` and ``body2`` differ by one of ``angles``.
@@ -385,7 +385,7 @@ def aspects(ephem: Ephemeris, body1: str | int, body2: str | int, start: Any, en
     return _chunked(search, a, b, step, progress)
 
 
-def conjunctions(ephem: Ephemeris, body1: str | int, body2: str | int, start: Any, end: Any, *,
+def conjunctions(ephem: Ephemeris, body1: str | int, body2: str | int, start: datetime | float, end: datetime | float, *,
                  scale: str | None = None, observer: str | int = "earth", step: float | None = None,
                  progress: Progress = None) -> list[Aspect]:
     """The instants at which ``body1`` and ``body2`` share their apparent ecliptic longitude of date."""
@@ -407,7 +407,7 @@ def _norm(v: Sequence[float]) -> float:
     return math.sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2])
 
 
-def lunar_eclipses(ephem: Ephemeris, start: Any, end: Any, *, scale: str | None = None, step: float = 1.0,
+def lunar_eclipses(ephem: Ephemeris, start: datetime | float, end: datetime | float, *, scale: str | None = None, step: float = 1.0,
                    progress: Progress = None) -> list[LunarEclipse]:
     """The lunar eclipses between ``start`` and ``end``, penumbral ones included.
 
@@ -477,7 +477,7 @@ def _shadow_axis(sun: Sequence[float], moon: Sequence[float], pole: Sequence[flo
     return gamma, t, _norm([s - e for s, e in zip(sun, entry)])
 
 
-def solar_eclipses(ephem: Ephemeris, start: Any, end: Any, *, scale: str | None = None, step: float = 1.0,
+def solar_eclipses(ephem: Ephemeris, start: datetime | float, end: datetime | float, *, scale: str | None = None, step: float = 1.0,
                    progress: Progress = None) -> list[SolarEclipse]:
     """The solar eclipses between ``start`` and ``end`` seen from anywhere on the Earth.
 
