@@ -10,6 +10,7 @@
 #include <pybind11/stl.h>
 
 #include "extension/registration.hpp"
+#include "native/ephemeris/epoch_shift.hpp"
 #include "native/visibility/horizon_events.hpp"
 
 namespace kelda::extension {

@@ -24,7 +24,7 @@ The rule, day by local day (mean days at the given longitude):
 from __future__ import annotations
 
 from datetime import datetime
-from typing import Any, NamedTuple
+from typing import TYPE_CHECKING, Any, NamedTuple
 
 import _kelda_native as _kn
 
@@ -32,6 +32,9 @@ from ._data import ensure_ready
 from .timescales import delta_t as _delta_t
 from .timescales import jd_ut1 as _jd_ut1
 from .timescales import utc_datetime as _utc_datetime
+
+if TYPE_CHECKING:
+    from .ephemeris import Ephemeris
 
 __all__ = ["Star", "STARS", "HeliacalRising", "heliacal_rising"]
 
@@ -69,7 +72,7 @@ class HeliacalRising(NamedTuple):
     star_altitude_deg: float  # geometric altitude of the star at jd_ut
 
 
-def heliacal_rising(ephem: Any, star: Star, start: Any, lat: float, lon: float, *, scale: str | None = None,
+def heliacal_rising(ephem: Ephemeris, star: Star, start: datetime | float, lat: float, lon: float, *, scale: str | None = None,
                     days: int = 366, arcus_visionis: float | None = None, limiting_magnitude: float = 6.5,
                     extinction: float = 0.25) -> HeliacalRising | None:
     """The first heliacal rising of ``star`` seen from ``lat``, ``lon`` (degrees, east positive) on or after ``start``.

@@ -31,7 +31,7 @@ import math
 import warnings
 from collections.abc import Callable, Sequence
 from datetime import datetime
-from typing import Any, NamedTuple
+from typing import TYPE_CHECKING, Any, NamedTuple
 
 import _kelda_native as _kn
 import _kelda_native_ext as _ext
@@ -45,6 +45,9 @@ from .sidereal import Zodiac, reference_evaluator
 from .frames import bias_precession_matrix as _bias_precession_matrix
 from .timescales import jd_tt as _jd_tt
 from .timescales import utc_datetime as _utc_datetime
+
+if TYPE_CHECKING:
+    from .ephemeris import Ephemeris
 
 __all__ = [
     "Station", "Ingress", "Aspect", "LunarEclipse", "SolarEclipse",
@@ -115,7 +118,7 @@ class SolarEclipse(NamedTuple):
 
 # --- time -----------------------------------------------------------------
 
-def _tt(when: Any, scale: str | None) -> float:
+def _tt(when: datetime | float, scale: str | None) -> float:
     return float(_jd_tt(when, scale))
 
 
@@ -128,11 +131,11 @@ def _utc(jd_tt: float) -> datetime:
 _NO_DEFLECTION = ("sun", "moon", 10, 301)
 
 
-def _barycentric(ephem: Any, body: str | int) -> Any:
+def _barycentric(ephem: Ephemeris, body: str | int) -> Any:
     return ephem.evaluator(body, center="ssb", scale="tt")
 
 
-def apparent_evaluator(ephem: Any, body: str | int, *, observer: str | int = "earth",
+def apparent_evaluator(ephem: Ephemeris, body: str | int, *, observer: str | int = "earth",
                        with_velocity: bool = True, axes: str = "ecliptic of date") -> Any:
     """The native evaluator of ``body`` seen from ``observer`` in the true ecliptic of date.
 
@@ -152,7 +155,7 @@ def apparent_evaluator(ephem: Any, body: str | int, *, observer: str | int = "ea
     return _ext.ApparentEvaluator(target, _barycentric(ephem, observer), bending, with_velocity, axes=axes)
 
 
-def deflectors(ephem: Any) -> list[tuple[Any, float]]:
+def deflectors(ephem: Ephemeris) -> list[tuple[Any, float]]:
     """The bodies whose gravity bends the light in the apparent place: (barycentric evaluator, 2GM/c^2 km) pairs."""
     return [(_barycentric(ephem, 10), _ext.SUN_DEFLECTION_KM),
             (_barycentric(ephem, 5), _ext.JUPITER_DEFLECTION_KM),
@@ -254,14 +257,14 @@ def _chunked(search: Callable[[float, float], list[Any]], a: float, b: float, st
     return out
 
 
-def _span(start: Any, end: Any, scale: str | None) -> tuple[float, float]:
+def _span(start: datetime | float, end: datetime | float, scale: str | None) -> tuple[float, float]:
     ensure_ready()
     return _tt(start, scale), _tt(end, scale)
 
 
 # --- longitude searches ---------------------------------------------------
 
-def stations(ephem: Any, body: str | int, start: Any, end: Any, *, scale: str | None = None,
+def stations(ephem: Ephemeris, body: str | int, start: datetime | float, end: datetime | float, *, scale: str | None = None,
              observer: str | int = "earth", step: float = 1.0, progress: Progress = None) -> list[Station]:
     """The instants at which ``body``'s apparent ecliptic longitude of date stops, seen from ``observer``.
 
@@ -285,7 +288,7 @@ def stations(ephem: Any, body: str | int, start: Any, end: Any, *, scale: str | 
     return _chunked(search, a, b, step, progress)
 
 
-def ingresses(ephem: Any, body: str | int, start: Any, end: Any, *, scale: str | None = None,
+def ingresses(ephem: Ephemeris, body: str | int, start: datetime | float, end: datetime | float, *, scale: str | None = None,
               observer: str | int = "earth", step: float | None = None, progress: Progress = None,
               zodiac: Zodiac = "tropical") -> list[Ingress]:
     """The instants at which ``body``'s apparent ecliptic longitude of date enters a sign.
@@ -319,7 +322,7 @@ def ingresses(ephem: Any, body: str | int, start: Any, end: Any, *, scale: str |
     return _chunked(search, a, b, step, progress)
 
 
-def _sidereal_ingresses(ephem: Any, apparent: Any, name: str, zodiac: Zodiac, a: float, b: float, step: float,
+def _sidereal_ingresses(ephem: Ephemeris, apparent: Any, name: str, zodiac: Zodiac, a: float, b: float, step: float,
                         progress: Progress) -> list[Ingress]:
     """Sign ingresses of the sidereal longitude: the body's apparent longitude less a reference's
     (the zodiac's zero point, or its defining star) crosses each multiple of 30 degrees, shifted by
@@ -346,7 +349,7 @@ def _sidereal_ingresses(ephem: Any, apparent: Any, name: str, zodiac: Zodiac, a:
     return found
 
 
-def aspects(ephem: Any, body1: str | int, body2: str | int, start: Any, end: Any, *,
+def aspects(ephem: Ephemeris, body1: str | int, body2: str | int, start: datetime | float, end: datetime | float, *,
             angles: Sequence[float] = (0.0, 60.0, 90.0, 120.0, 180.0), scale: str | None = None,
             observer: str | int = "earth", step: float | None = None, progress: Progress = None) -> list[Aspect]:
     """The instants at which the apparent longitudes of ``body1`` and ``body2`` differ by one of ``angles``.
@@ -382,7 +385,7 @@ def aspects(ephem: Any, body1: str | int, body2: str | int, start: Any, end: Any
     return _chunked(search, a, b, step, progress)
 
 
-def conjunctions(ephem: Any, body1: str | int, body2: str | int, start: Any, end: Any, *,
+def conjunctions(ephem: Ephemeris, body1: str | int, body2: str | int, start: datetime | float, end: datetime | float, *,
                  scale: str | None = None, observer: str | int = "earth", step: float | None = None,
                  progress: Progress = None) -> list[Aspect]:
     """The instants at which ``body1`` and ``body2`` share their apparent ecliptic longitude of date."""
@@ -392,7 +395,7 @@ def conjunctions(ephem: Any, body1: str | int, body2: str | int, start: Any, end
 
 # --- eclipses -------------------------------------------------------------
 
-def _sun_moon(ephem: Any) -> tuple[Any, Any]:
+def _sun_moon(ephem: Ephemeris) -> tuple[Any, Any]:
     # Eclipses depend on angles between the Sun and the Moon and on their
     # distances only, which no rotation changes: the ICRF axes spare the
     # nutation series.
@@ -404,7 +407,7 @@ def _norm(v: Sequence[float]) -> float:
     return math.sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2])
 
 
-def lunar_eclipses(ephem: Any, start: Any, end: Any, *, scale: str | None = None, step: float = 1.0,
+def lunar_eclipses(ephem: Ephemeris, start: datetime | float, end: datetime | float, *, scale: str | None = None, step: float = 1.0,
                    progress: Progress = None) -> list[LunarEclipse]:
     """The lunar eclipses between ``start`` and ``end``, penumbral ones included.
 
@@ -474,7 +477,7 @@ def _shadow_axis(sun: Sequence[float], moon: Sequence[float], pole: Sequence[flo
     return gamma, t, _norm([s - e for s, e in zip(sun, entry)])
 
 
-def solar_eclipses(ephem: Any, start: Any, end: Any, *, scale: str | None = None, step: float = 1.0,
+def solar_eclipses(ephem: Ephemeris, start: datetime | float, end: datetime | float, *, scale: str | None = None, step: float = 1.0,
                    progress: Progress = None) -> list[SolarEclipse]:
     """The solar eclipses between ``start`` and ``end`` seen from anywhere on the Earth.
 

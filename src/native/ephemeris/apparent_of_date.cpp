@@ -141,11 +141,6 @@ Vec3 ApparentOfDateEvaluator::bent_and_aberrated(const Vec3& p, const Vec3& obse
     return apply_aberration_velocity(bent(p, deflector_q), observer_velocity);
 }
 
-Vec3 ApparentOfDateEvaluator::apparent_gcrs(double epoch) const {
-    const Geometry g = geometry(epoch, false);
-    return bent_and_aberrated(g.p, g.v, g.deflector_q);
-}
-
 ApparentParts ApparentOfDateEvaluator::apparent_parts(double epoch) const {
     const Geometry g = geometry(epoch, false);
     return {bent(g.p, g.deflector_q), g.v, g.w};
@@ -161,14 +156,6 @@ Mat3 ecliptic_of_date_matrix(double jd_tt) {
     to_ecliptic.data[2][1] = -s;
     to_ecliptic.data[2][2] = c;
     return to_ecliptic * frame.gcrs_to_true;
-}
-
-Vec3 ApparentOfDateEvaluator::apparent_of_date(double epoch) const {
-    return ecliptic_of_date_matrix(epoch) * apparent_gcrs(epoch);
-}
-
-Vec3 ApparentOfDateEvaluator::apparent(double epoch) const {
-    return axes_ == ApparentAxes::gcrs ? apparent_gcrs(epoch) : apparent_of_date(epoch);
 }
 
 StateVector ApparentOfDateEvaluator::compute_state(double epoch) const {

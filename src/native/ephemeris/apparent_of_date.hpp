@@ -104,15 +104,9 @@ public:
     bool with_velocity() const { return with_velocity_; }
     ApparentAxes axes() const { return axes_; }
 
-    // The apparent vector in GCRS axes (steps 1-3 above), kilometres.
-    Vec3 apparent_gcrs(double epoch) const;
-    // The same in the true ecliptic and equinox of epoch (step 4).
-    Vec3 apparent_of_date(double epoch) const;
     // Steps 1-2 and the velocities of step 3 (GCRS axes), for an observer
     // displaced from this one to finish the place itself.
     ApparentParts apparent_parts(double epoch) const;
-    // apparent_of_date or apparent_gcrs, as the axes chosen.
-    Vec3 apparent(double epoch) const;
 
 protected:
     StateVector compute_state(double epoch) const override;

@@ -372,13 +372,4 @@ std::vector<HorizonEvent> find_horizon_events(const HorizonTrack& track, const s
     return out;
 }
 
-EpochShiftEvaluator::EpochShiftEvaluator(EvaluatorPtr source, double shift_days)
-    : source_(std::move(source)), shift_(shift_days) {
-    if (!source_ || !std::isfinite(shift_days)) {
-        throw std::invalid_argument("EpochShiftEvaluator requires an evaluator and a finite shift");
-    }
-}
-
-StateVector EpochShiftEvaluator::compute_state(double epoch) const { return source_->evaluate(epoch + shift_); }
-
 }  // namespace kelda::native

@@ -155,19 +155,4 @@ std::vector<HorizonEvent> find_horizon_events(const HorizonTrack& track, const s
                                               const HorizonSpec& horizon, double start_tt, double end_tt,
                                               bool crossings, bool culminations);
 
-// An evaluator read at epoch + shift_days: a catalogue star moved forward by
-// its own light time, so that the light-time correction of the apparent place
-// lands on the catalogue's epoch convention (its positions are as seen).
-class EpochShiftEvaluator final : public IEvaluator {
-public:
-    EpochShiftEvaluator(EvaluatorPtr source, double shift_days);
-
-protected:
-    StateVector compute_state(double epoch) const override;
-
-private:
-    EvaluatorPtr source_;
-    double shift_;
-};
-
 }  // namespace kelda::native
