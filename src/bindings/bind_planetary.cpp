@@ -2,7 +2,7 @@
 #include <pybind11/stl.h>
 
 #include "bindings/registration.hpp"
-#include "bindings/segment_spec.hpp"
+#include "bindings/segment_key.hpp"
 #include "bindings/sequences.hpp"
 #include "native/ephemeris/planetary.hpp"
 

@@ -9,7 +9,7 @@
 #include "bindings/kernel_handles.hpp"
 #include "bindings/notes.hpp"
 #include "bindings/registration.hpp"
-#include "bindings/segment_spec.hpp"
+#include "bindings/segment_key.hpp"
 #include "bindings/sequences.hpp"
 #include "native/ephemeris/segment_evaluator.hpp"
 #include "native/ephemeris/spk_kernel.hpp"

@@ -18,7 +18,7 @@
 #include <pybind11/stl.h>
 #include <pybind11/typing.h>
 
-#include "bindings/segment_spec.hpp"
+#include "bindings/segment_key.hpp"
 #include "extension/epoch_array.hpp"
 #include "extension/registration.hpp"
 #include "native/constants/constants.hpp"

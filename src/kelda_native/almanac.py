@@ -108,6 +108,18 @@ HORIZON_DTYPE = np.dtype([
 body)."""
 
 
+def check_latitude_longitude(latitude_deg: float, longitude_deg: float, who: str = "") -> None:
+    """Refuse a geographic latitude outside [-90, 90] or an east longitude outside [-180, 360] degrees.
+
+    The one wording of the package for a bad place; ``who`` prefixes the
+    argument names (``"Place "``)."""
+    if not (math.isfinite(latitude_deg) and -90.0 <= latitude_deg <= 90.0):
+        raise ValueError(f"{who}latitude_deg must be in [-90, 90] degrees, not {latitude_deg!r}"
+                         " (the order is latitude, longitude)")
+    if not (math.isfinite(longitude_deg) and -180.0 <= longitude_deg <= 360.0):
+        raise ValueError(f"{who}longitude_deg must be in [-180, 360] degrees east, not {longitude_deg!r}")
+
+
 @dataclass(frozen=True, slots=True)
 class Place:
     """A place on the Earth: geodetic latitude and east longitude on WGS-84, in that order.
@@ -128,11 +140,7 @@ class Place:
             if isinstance(value, bool) or not isinstance(value, (int, float, np.integer, np.floating)):
                 raise TypeError(f"Place {name} must be a number, not {type(value).__name__}")
             object.__setattr__(self, name, float(value))
-        if not (math.isfinite(self.latitude_deg) and -90.0 <= self.latitude_deg <= 90.0):
-            raise ValueError(f"Place latitude_deg must be in [-90, 90] degrees, not {self.latitude_deg!r}"
-                             " (the order is latitude, longitude)")
-        if not (math.isfinite(self.longitude_deg) and -180.0 <= self.longitude_deg <= 360.0):
-            raise ValueError(f"Place longitude_deg must be in [-180, 360] degrees east, not {self.longitude_deg!r}")
+        check_latitude_longitude(self.latitude_deg, self.longitude_deg, "Place ")
         if not (math.isfinite(self.elevation_m) and self.elevation_m > -12000.0):
             raise ValueError(f"Place elevation_m must be finite metres above the ellipsoid, not {self.elevation_m!r}")
 

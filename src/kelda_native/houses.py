@@ -18,6 +18,7 @@ from typing import Any, NamedTuple
 import _kelda_native as _kn
 
 from ._data import ensure_ready
+from .almanac import check_latitude_longitude
 from .timescales import jd_tt as _jd_tt
 from .timescales import jd_ut1 as _jd_ut1
 
@@ -85,10 +86,8 @@ def houses(when: Any, lat: float, lon: float, system: str = "placidus", *, scale
     """
     code = _system_code(system)
     lat, lon = float(lat), float(lon)
-    if not (math.isfinite(lat) and -90.0 <= lat <= 90.0):
-        raise ValueError("latitude must be finite and in [-90, 90] degrees")
-    if not math.isfinite(lon):
-        raise ValueError("longitude must be finite")
+    # Any finite longitude is a meridian; the check refuses what is not finite.
+    check_latitude_longitude(lat, math.remainder(lon, 360.0) if math.isfinite(lon) else lon)
     ensure_ready()
     jd_ut = float(_jd_ut1(when, scale))  # refuses a non-finite instant
     jd_tt = float(_jd_tt(when, scale))
