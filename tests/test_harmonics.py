@@ -183,6 +183,7 @@ def test_trace_batch_stops_on_ctrl_c(threads):
     # timeout only keeps a call that ignores Ctrl-C from holding the suite.
     script = (
         "import os, signal, threading, _kelda_native as kn\n"
+        "signal.signal(signal.SIGINT, signal.default_int_handler)\n"
         "long = [float(i % 360) for i in range(20000)]\n"
         "src = [[1.0]] * 400 + [long] * 400\n"
         "harmonics = list(range(2000, 0, -2))\n"

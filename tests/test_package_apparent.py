@@ -154,8 +154,10 @@ def test_planetary_routes_feed_the_engine_evaluator(eph, de421_handle):
 
 
 CHILD = r"""
-import sys
+import signal, sys
 import numpy as np
+# A parent that ignores SIGINT (a shell's background job) passes that on: restore Ctrl-C.
+signal.signal(signal.SIGINT, signal.default_int_handler)
 import kelda_native as kel
 eph = kel.Ephemeris(sys.argv[1])
 epochs = 2440000.5 + np.arange(2_000_000) * 0.01  # a minute's work at least, in one native call

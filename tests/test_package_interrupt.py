@@ -10,8 +10,11 @@ import time
 import pytest
 
 CHILD = textwrap.dedent("""
-    import sys, threading, time
+    import signal, sys, threading, time
     from kelda_native import Ephemeris, stations
+
+    # A parent that ignores SIGINT (a shell's background job) passes that on: restore Ctrl-C.
+    signal.signal(signal.SIGINT, signal.default_int_handler)
 
     eph = Ephemeris(sys.argv[1])
     progress = (lambda done, total: None) if sys.argv[2] == "progress" else None
