@@ -7,6 +7,7 @@ import numpy as np
 import pytest
 
 import kelda_native as kel
+from kelda_native.constants import AU_KM
 
 pheno = importlib.import_module("kelda_native.phenomena")  # the module; kel.phenomena is its function
 
@@ -99,7 +100,7 @@ def test_lunation_agrees_with_skyfield_moon_phase(eph, sky):
     wrapped = (ours.lunation * 360.0 - theirs + 180.0) % 360.0 - 180.0
     assert np.max(np.abs(wrapped)) < 1 * MAS
     assert np.all((ours.lunation >= 0.0) & (ours.lunation < 1.0))
-    assert np.all(np.isnan(ours.magnitude))
+    assert np.array_equal(np.isfinite(ours.magnitude), ours.phase_angle_deg <= 150.0)
 
 
 def test_against_pyswisseph_pheno_ut(eph):
@@ -121,6 +122,35 @@ def test_against_pyswisseph_pheno_ut(eph):
         assert np.max(np.abs(ref[:, 2] - ours.elongation_deg)) < 2.0 / 3600.0
         both = np.isfinite(ours.magnitude)
         assert np.max(np.abs(ref[both, 4] - ours.magnitude[both])) < limit, names[planet]
+
+
+# Allen's table of the Moon's phase law (Astrophysical Quantities, 3rd ed. 1973, p. 143):
+# phase angle (degrees) and magnitude less the full Moon's.
+ALLEN_MOON_PHASE_TABLE = [(0, 0.00), (5, 0.08), (10, 0.23), (20, 0.51), (30, 0.79), (40, 1.06), (50, 1.35),
+                          (60, 1.62), (70, 1.91), (80, 2.24), (90, 2.63), (100, 3.04), (110, 3.48),
+                          (120, 3.93), (130, 4.44), (140, 5.07), (150, 5.9)]
+
+
+def test_moon_magnitude_follows_allens_phase_table_and_pyswisseph(eph):
+    """The Moon's magnitude at the mean distance follows Allen's tabulated phase law: his
+    formula fits his own table within 0.11 mag (at 140 degrees; within 0.04 up to 120).
+    pyswisseph's pheno_ut gives the Moon 0.010-0.011 mag fainter up to 140 degrees
+    (0.054 near 149); beyond 150 degrees, where
+    there is no law, the magnitude is NaN."""
+    ut = np.linspace(2460000.5, 2460000.5 + 400.0, 801)
+    ours = kel.phenomena(eph, "moon", ut, scale="ut1")
+    a = ours.phase_angle_deg
+    lit = a <= 150.0
+    assert np.all(np.isnan(ours.magnitude[~lit])) and np.all(np.isfinite(ours.magnitude[lit]))
+    at_mean = ours.magnitude - 5.0 * np.log10(ours.sun_distance_au * ours.distance_au * AU_KM / 384400.0)
+    angles, table = np.array(ALLEN_MOON_PHASE_TABLE).T
+    residual = at_mean[lit] + 12.73 - np.interp(a[lit], angles, table)
+    assert np.max(np.abs(residual[a[lit] <= 120.0])) < 0.05
+    assert np.max(np.abs(residual)) < 0.12
+    swe = pytest.importorskip("swisseph")
+    ref = np.array([swe.pheno_ut(t, swe.MOON, swe.FLG_MOSEPH)[4] for t in ut])
+    both = a < 140.0
+    assert np.max(np.abs(ref[both] - ours.magnitude[both] - 0.0105)) < 0.001
 
 
 def test_scalars_arrays_and_datetimes(eph):

@@ -39,7 +39,12 @@ Neptune   0 to 1.9 deg (all that the Earth sees), the secular V(1,0)
           of 1980 to 2000; the supplementary phase terms beyond 1.9 deg
           after 2000.0 (to 133 deg), NaN beyond 1.9 deg before
 Pluto     V(1,0) = -1.01, no phase term
-Moon      no magnitude model (NaN); its phase is also given in lunations
+Moon      Allen's phase law (Astrophysical Quantities, 3rd ed. 1973,
+          p. 144): -12.73 + 0.026 |a| + 4.0e-9 a^4 at the mean
+          distance (384,400 km) and 1 au from the Sun, scaled by
+          5 log10 of the distances; 0 to 150 deg, NaN beyond (the
+          thin crescent has no measured law); its phase is also
+          given in lunations
 ========  ==========================================================
 """
 
@@ -101,8 +106,8 @@ class Phenomena(NamedTuple):
       in [0, 180].
     - ``apparent_diameter_arcsec``: the angular diameter of the body's equator
       (the Moon's mean diameter), arcseconds.
-    - ``magnitude``: the visual magnitude (Mallama and Hilton 2018); NaN
-      outside the model's range, and for the Moon.
+    - ``magnitude``: the visual magnitude (Mallama and Hilton 2018 for the
+      planets, Allen's phase law for the Moon); NaN outside the model's range.
     - ``distance_au``: the light-time distance from the Earth's centre, au.
     - ``sun_distance_au``: the distance from the Sun when the light left the
       body, au.
@@ -181,7 +186,7 @@ def phenomena(ephem: Ephemeris, body: Body, when: When, scale: str | None = None
     diameter = 2.0 * np.arcsin(np.minimum(radius / delta_km, 1.0)) * _RAD_TO_ARCSEC
 
     if code == 301:
-        magnitude = np.full_like(tdb, np.nan)
+        magnitude = _moon_magnitude(r_km / AU_KM, delta_km, phase_deg)
         table = ephem.apparent(["Sun", "Moon"], flat_tt, scale="tt")
         lon = table["lon_deg"].reshape(-1, 2)
         lunation = np.mod(lon[:, 1] - lon[:, 0], 360.0) / 360.0
@@ -209,7 +214,21 @@ def _angle(a: FloatArray, b: FloatArray) -> FloatArray:
     return angle
 
 
-# --- magnitudes (Mallama and Hilton 2018) -----------------------------------
+# --- magnitudes ----------------------------------------------------------------
+
+# The distance at which Allen's full-Moon magnitude of -12.73 holds, km.
+_MOON_MEAN_DISTANCE_KM = 384400.0
+
+
+def _moon_magnitude(r_au: FloatArray, delta_km: FloatArray, a: FloatArray) -> FloatArray:
+    """The Moon's V magnitude by Allen's phase law, from its distance to the Sun (au) and to the
+    observer (km) and the phase angle a (degrees); NaN beyond 150 degrees, where the law stops."""
+    v = -12.73 + 5.0 * np.log10(r_au * delta_km / _MOON_MEAN_DISTANCE_KM) + 0.026 * a + 4.0e-9 * a**4
+    out: FloatArray = np.where(a <= 150.0, v, np.nan)
+    return out
+
+
+# Mallama and Hilton (2018) for the planets.
 
 def _poly(x: FloatArray, coefficients: tuple[float, ...]) -> FloatArray:
     """c0 + c1 x + c2 x^2 + ..."""
